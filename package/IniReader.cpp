@@ -1,0 +1,189 @@
+#include "package/IniReader.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "package/AnsiText.h"
+#include "platform/Handle.h"
+
+namespace package {
+namespace {
+
+// The profile functions treat these as blanks around names and values.
+bool IsBlank(wchar_t c) { return (c >= 0x09 && c <= 0x0d) || c == 0x1a || c == L' '; }
+
+std::wstring_view Trim(std::wstring_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::wstring Folded(std::wstring_view text) {
+  std::wstring folded(text);
+  if (!folded.empty()) CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+  return folded;
+}
+
+// What the profile functions copy into the caller's buffer of kMaxValueLength + 1
+// characters: one pair of enclosing quotes removed, unless the cut took the closing one.
+std::wstring CopyEntry(std::wstring_view value) {
+  value = value.substr(0, value.find(L'\0'));
+  const size_t bufferSize = IniReader::kMaxValueLength + 1;
+  bool quoted = value.size() > 1 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
+  if (quoted) value.remove_prefix(1);
+  std::wstring result(value.substr(0, bufferSize - 1));
+  if (quoted && bufferSize >= value.size() && !result.empty()) result.pop_back();
+  return result;
+}
+
+}  // namespace
+
+// The decoded file: its text, and for the first section of each name the first key of
+// each name, found through case-folded names.
+struct IniReader::Content {
+  struct Value {
+    size_t start = 0;
+    size_t length = 0;
+    bool present = false;  // a line without "=" names a key that has no value
+  };
+  using Keys = std::unordered_map<std::wstring_view, Value>;
+
+  std::wstring text;
+  std::wstring folded;
+  std::unordered_map<std::wstring_view, Keys> sections;
+  bool unreadable = false;  // exists, but could not be opened
+
+  void Parse();
+  static std::wstring Decode(const std::string& bytes);
+};
+
+std::wstring IniReader::Content::Decode(const std::string& bytes) {
+  int flags = IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE | IS_TEXT_UNICODE_ODD_LENGTH;
+  IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), &flags);
+  if (flags & (IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE)) {
+    std::wstring text((bytes.size() - 2) / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+      auto low = static_cast<unsigned char>(bytes[2 + 2 * i]);
+      auto high = static_cast<unsigned char>(bytes[3 + 2 * i]);
+      if (flags & IS_TEXT_UNICODE_REVERSE_SIGNATURE) std::swap(low, high);
+      text[i] = static_cast<wchar_t>(low | (high << 8));
+    }
+    return text;
+  }
+  // Windows has no UTF-8 mode here: a UTF-8 byte-order mark is read as ANSI text.
+  return FromAnsi(bytes);
+}
+
+void IniReader::Content::Parse() {
+  folded = Folded(text);
+  const std::wstring_view all(text);
+  auto foldedView = [&](std::wstring_view part) {
+    return std::wstring_view(folded.data() + (part.data() - all.data()), part.size());
+  };
+  // Keys before the first header belong to a section without a name.
+  Keys* keys = &sections[std::wstring_view()];
+  size_t next = 0;
+  while (next < all.size()) {
+    // A line ends at a run of CR and LF characters.
+    size_t start = next;
+    next = all.find_first_of(L"\r\n", start);
+    if (next == std::wstring_view::npos) next = all.size();
+    std::wstring_view line = Trim(all.substr(start, next - start));
+    next = all.find_first_not_of(L"\r\n", next);
+    if (next == std::wstring_view::npos) next = all.size();
+    if (line.empty()) continue;
+
+    if (line[0] == L'[') {
+      size_t close = line.rfind(L']');
+      if (close != std::wstring_view::npos) {
+        // Only the first section of a name is ever searched.
+        auto [it, added] = sections.try_emplace(foldedView(Trim(line.substr(1, close - 1))));
+        keys = added ? &it->second : nullptr;
+        continue;
+      }
+    }
+    if (keys == nullptr) continue;
+
+    size_t equals = line.find(L'=');
+    Value value;
+    if (equals != std::wstring_view::npos) {
+      std::wstring_view rest = Trim(line.substr(equals + 1));
+      value.start = rest.data() - all.data();
+      value.length = rest.size();
+      value.present = true;
+    }
+    keys->try_emplace(foldedView(Trim(line.substr(0, equals))), value);
+  }
+}
+
+bool IniReader::Stamp::operator==(const Stamp& other) const {
+  return exists == other.exists && size == other.size &&
+         CompareFileTime(&written, &other.written) == 0;
+}
+
+IniReader::Stamp IniReader::StampOf(const std::wstring& path) {
+  Stamp stamp;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    stamp.exists = true;
+    stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.written = data.ftLastWriteTime;
+  }
+  return stamp;
+}
+
+IniReader::IniReader(std::wstring path) : path_(std::move(path)) { Load(); }
+IniReader::~IniReader() = default;
+IniReader::IniReader(IniReader&&) noexcept = default;
+IniReader& IniReader::operator=(IniReader&&) noexcept = default;
+
+void IniReader::Load() {
+  stamp_ = StampOf(path_);
+  content_ = std::make_unique<Content>();
+  platform::UniqueHandle file(CreateFileW(path_.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    DWORD error = GetLastError();
+    // Only a missing file reads as empty; any other failure hands back the bare default.
+    content_->unreadable = error != ERROR_FILE_NOT_FOUND;
+    return;
+  }
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file.Get(), &size);
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD done = 0;
+  if (!bytes.empty() && !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
+    content_->unreadable = true;
+    return;
+  }
+  bytes.resize(done);
+  content_->text = Content::Decode(bytes);
+  content_->Parse();
+}
+
+bool IniReader::Refresh() {
+  if (StampOf(path_) == stamp_) return false;
+  Load();
+  return true;
+}
+
+std::wstring IniReader::ReadString(std::wstring_view section, std::wstring_view key,
+                                   std::wstring_view defaultValue) const {
+  // Trailing blanks of the default go, all but the first character.
+  while (defaultValue.size() > 1 && defaultValue.back() == L' ') defaultValue.remove_suffix(1);
+  section = Trim(section);
+  key = Trim(key);
+  if (content_->unreadable) return std::wstring(defaultValue.substr(0, kMaxValueLength));
+
+  auto found = content_->sections.find(Folded(section));
+  if (found != content_->sections.end()) {
+    auto value = found->second.find(Folded(key));
+    if (value != found->second.end() && value->second.present)
+      return CopyEntry(std::wstring_view(content_->text).substr(value->second.start, value->second.length));
+  }
+  return CopyEntry(defaultValue);
+}
+
+}  // namespace package

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace package {
+
+// Reads a profile (INI) file the way GetPrivateProfileStringW with a buffer of 2048
+// characters does, but parses the file once instead of once per key. A missing file is
+// not an error: every key gives its default.
+class IniReader {
+ public:
+  explicit IniReader(std::wstring path);
+  ~IniReader();
+  IniReader(IniReader&&) noexcept;
+  IniReader& operator=(IniReader&&) noexcept;
+
+  // The value, or the default; either comes back cut to its first 2047 characters and with
+  // one pair of enclosing quotes removed, as the profile functions return them.
+  std::wstring ReadString(std::wstring_view section, std::wstring_view key,
+                          std::wstring_view defaultValue) const;
+
+  // Parses the file again if it changed on disk (size or last-write time) since it was read,
+  // so that a later read answers as the profile functions would. Returns whether it did.
+  bool Refresh();
+
+  const std::wstring& Path() const { return path_; }
+
+  static constexpr size_t kMaxValueLength = 2047;
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    uint64_t size = 0;
+    FILETIME written{};
+    bool operator==(const Stamp& other) const;
+  };
+  struct Content;
+
+  static Stamp StampOf(const std::wstring& path);
+  void Load();
+
+  std::wstring path_;
+  Stamp stamp_;
+  std::unique_ptr<Content> content_;
+};
+
+}  // namespace package

@@ -1,0 +1,77 @@
+#include "platform/FileStream.h"
+
+#include <algorithm>
+
+#include "platform/Error.h"
+
+namespace platform {
+namespace {
+
+// ReadFile and WriteFile take a DWORD count.
+constexpr size_t kMaxTransfer = 1u << 30;
+
+HANDLE Open(const std::wstring& path, DWORD access, DWORD disposition) {
+  return CreateFileW(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+FileStream FileStream::OpenRead(const std::wstring& path) {
+  UniqueHandle handle(Open(path, GENERIC_READ, OPEN_EXISTING));
+  if (!handle) throw FileOpenError(path, GetLastError());
+  return FileStream(path, std::move(handle));
+}
+
+FileStream FileStream::OpenReadWrite(const std::wstring& path) {
+  UniqueHandle handle(Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+  if (!handle) throw FileOpenError(path, GetLastError());
+  return FileStream(path, std::move(handle));
+}
+
+FileStream FileStream::Create(const std::wstring& path) {
+  UniqueHandle handle(Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS));
+  if (!handle) throw FileCreateError(path, GetLastError());
+  return FileStream(path, std::move(handle));
+}
+
+void FileStream::ReadBuffer(void* buffer, size_t count) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (count > 0) {
+    DWORD asked = static_cast<DWORD>(std::min(count, kMaxTransfer));
+    DWORD done = 0;
+    if (!ReadFile(handle_.Get(), bytes, asked, &done, nullptr)) throw FileReadError(path_, GetLastError());
+    position_ += done;
+    if (done == 0) throw FileReadError(path_, ERROR_HANDLE_EOF);
+    bytes += done;
+    count -= done;
+  }
+}
+
+void FileStream::WriteBuffer(const void* buffer, size_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (count > 0) {
+    DWORD asked = static_cast<DWORD>(std::min(count, kMaxTransfer));
+    DWORD done = 0;
+    if (!WriteFile(handle_.Get(), bytes, asked, &done, nullptr)) throw FileWriteError(path_, GetLastError());
+    position_ += done;
+    // A write that stores less without failing means the disk is full.
+    if (done == 0) throw FileWriteError(path_, ERROR_DISK_FULL);
+    bytes += done;
+    count -= done;
+  }
+}
+
+int64_t FileStream::Size() const {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle_.Get(), &size)) throw FileReadError(path_, GetLastError());
+  return size.QuadPart;
+}
+
+void FileStream::Seek(int64_t position) {
+  LARGE_INTEGER target;
+  target.QuadPart = position;
+  if (!SetFilePointerEx(handle_.Get(), target, nullptr, FILE_BEGIN)) throw FileReadError(path_, GetLastError());
+  position_ = position;
+}
+
+}  // namespace platform

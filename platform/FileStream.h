@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Handle.h"
+#include "platform/Stream.h"
+
+namespace platform {
+
+// A file opened in one of the programs' modes; every handle is exclusive, so another
+// open handle on the same file makes the open fail.
+class FileStream final : public Stream {
+ public:
+  // Existing file, read only. Throws FileOpenError.
+  static FileStream OpenRead(const std::wstring& path);
+  // Existing file, read and write. Throws FileOpenError.
+  static FileStream OpenReadWrite(const std::wstring& path);
+  // New or truncated file, read and write. Throws FileCreateError.
+  static FileStream Create(const std::wstring& path);
+
+  FileStream(FileStream&&) noexcept = default;
+  FileStream& operator=(FileStream&&) noexcept = default;
+
+  void ReadBuffer(void* buffer, size_t count) override;
+  void WriteBuffer(const void* buffer, size_t count) override;
+  int64_t Position() const override { return position_; }
+  int64_t Size() const override;
+  void Seek(int64_t position);
+
+  const std::wstring& Path() const { return path_; }
+  void Close() { handle_.Reset(); }
+
+ private:
+  FileStream(std::wstring path, UniqueHandle handle) : path_(std::move(path)), handle_(std::move(handle)) {}
+
+  std::wstring path_;
+  UniqueHandle handle_;
+  int64_t position_ = 0;  // kept here: every transfer moves it by its full count
+};
+
+}  // namespace platform

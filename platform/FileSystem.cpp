@@ -1,0 +1,83 @@
+#include "platform/FileSystem.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/Handle.h"
+
+namespace platform {
+
+bool FileExists(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ForceDirectories(const std::wstring& path) {
+  std::wstring folder = path;
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (folder.empty()) return false;
+  // Try the folder itself first: when its parent exists, that is the only call.
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) return DirectoryExists(folder);
+  if (error != ERROR_PATH_NOT_FOUND) return DirectoryExists(folder);
+  size_t cut = folder.find_last_of(L"\\/");
+  if (cut == std::wstring::npos || cut == 0) return false;
+  std::wstring parent = folder.substr(0, cut);
+  if (parent.size() == 2 && parent[1] == L':') return false;  // a missing drive
+  if (!ForceDirectories(parent)) return false;
+  return CreateDirectoryW(folder.c_str(), nullptr) || DirectoryExists(folder);
+}
+
+bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+bool TryCreateEmptyFile(const std::wstring& path) {
+  UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(handle);
+}
+
+std::wstring CurrentDirectory() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::wstring text(size, L'\0');
+  DWORD length = GetCurrentDirectoryW(size, text.data());
+  text.resize(length);
+  return text;
+}
+
+bool ChangeDirectory(const std::wstring& path) { return SetCurrentDirectoryW(path.c_str()) != 0; }
+
+std::wstring FullPath(const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring text(size, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), size, text.data(), nullptr);
+  text.resize(length);
+  return text;
+}
+
+int64_t DiskFree(int drive) {
+  if (drive < 1 || drive > 26) return -1;
+  wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', 0};
+  ULARGE_INTEGER available;
+  // Without this a missing floppy or card reader would pop up a system dialog.
+  UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  BOOL ok = GetDiskFreeSpaceExW(root, &available, nullptr, nullptr);
+  SetErrorMode(oldMode);
+  if (!ok) return -1;
+  return static_cast<int64_t>(available.QuadPart);
+}
+
+std::wstring IncludeTrailingBackslash(std::wstring_view path) {
+  std::wstring result(path);
+  if (result.empty() || result.back() != L'\\') result += L'\\';
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+bool FileExists(const std::wstring& path);       // an existing file, not a folder
+bool DirectoryExists(const std::wstring& path);  // an existing folder
+// Creates the folder and every missing parent; true when the folder exists afterwards.
+bool ForceDirectories(const std::wstring& path);
+bool RemoveFile(const std::wstring& path);
+// Creates or truncates a file and closes it at once; false when that failed.
+bool TryCreateEmptyFile(const std::wstring& path);
+
+std::wstring CurrentDirectory();
+bool ChangeDirectory(const std::wstring& path);
+// The absolute form of a path, as the system resolves it against the current directory.
+std::wstring FullPath(const std::wstring& path);
+
+// Free bytes on drive `drive` (3 is C:, 26 is Z:) available to the calling user;
+// -1 when the drive cannot be asked.
+int64_t DiskFree(int drive);
+
+// The path with one "\" at its end unless it already ends in one.
+std::wstring IncludeTrailingBackslash(std::wstring_view path);
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "platform/Error.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+
+using platform::FileStream;
+using testsupport::TempDir;
+
+namespace {
+
+template <typename Error, typename F>
+std::wstring MessageOf(F&& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no error raised";
+  return {};
+}
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST(FileStream, OpenModesAreExclusive) {
+  TempDir dir;
+  std::wstring path = dir / L"a.bin";
+  testsupport::WriteFile(path, "abc");
+
+  auto held = FileStream::OpenRead(path);
+  std::wstring open = MessageOf<platform::FileOpenError>([&] { FileStream::OpenRead(path); });
+  EXPECT_TRUE(StartsWith(open, L"Cannot open file \"" + path + L"\". ")) << open.c_str();
+  EXPECT_GT(open.size(), (L"Cannot open file \"" + path + L"\". ").size()) << "the system's reason follows";
+  std::wstring create = MessageOf<platform::FileCreateError>([&] { FileStream::Create(path); });
+  EXPECT_TRUE(StartsWith(create, L"Cannot create file \"" + path + L"\". ")) << create.c_str();
+  held.Close();
+
+  auto readWrite = FileStream::OpenReadWrite(path);
+  EXPECT_THROW(FileStream::OpenRead(path), platform::FileOpenError);
+}
+
+TEST(FileStream, CreateReplacesAndTransfersFullCounts) {
+  TempDir dir;
+  std::wstring path = dir / L"a.bin";
+  testsupport::WriteFile(path, "old content that is longer");
+  {
+    auto file = FileStream::Create(path);
+    file.WriteBuffer("new", 3);
+    EXPECT_EQ(file.Position(), 3);
+    EXPECT_EQ(file.Size(), 3);
+  }
+  auto file = FileStream::OpenRead(path);
+  char buffer[8] = {};
+  file.ReadBuffer(buffer, 2);
+  EXPECT_EQ(std::string(buffer, 2), "ne");
+  EXPECT_EQ(file.Position(), 2);
+  std::wstring message = MessageOf<platform::FileReadError>([&] { file.ReadBuffer(buffer, 2); });
+  EXPECT_TRUE(StartsWith(message, L"Cannot read file \"" + path + L"\". ")) << message.c_str();
+}
+
+TEST(FileStream, MissingFileAndFolder) {
+  TempDir dir;
+  EXPECT_THROW(FileStream::OpenRead(dir / L"none.bin"), platform::FileOpenError);
+  EXPECT_THROW(FileStream::Create(dir / L"no\\such\\folder.bin"), platform::FileCreateError);
+  // A folder in the file's place cannot be replaced.
+  platform::ForceDirectories(dir / L"taken");
+  EXPECT_THROW(FileStream::Create(dir / L"taken"), platform::FileCreateError);
+}
+
+TEST(FileSystem, ForceDirectoriesCreatesEveryMissingLevel) {
+  TempDir dir;
+  EXPECT_TRUE(platform::ForceDirectories(dir / L"New\\Sub\\Deep\\"));
+  EXPECT_TRUE(platform::DirectoryExists(dir / L"New\\Sub\\Deep"));
+  EXPECT_TRUE(platform::ForceDirectories(dir / L"New\\Sub")) << "an existing folder is fine";
+  EXPECT_TRUE(platform::ForceDirectories(dir / L"New/Slash/Too"));
+  EXPECT_TRUE(platform::DirectoryExists(dir / L"New\\Slash\\Too"));
+
+  testsupport::WriteFile(dir / L"file", "x");
+  EXPECT_FALSE(platform::ForceDirectories(dir / L"file"));
+  EXPECT_FALSE(platform::ForceDirectories(dir / L"file\\below"));
+  EXPECT_TRUE(platform::FileExists(dir / L"file"));
+  EXPECT_FALSE(platform::FileExists(dir / L"New"));
+  EXPECT_FALSE(platform::DirectoryExists(dir / L"file"));
+  EXPECT_TRUE(platform::RemoveFile(dir / L"file"));
+  EXPECT_FALSE(platform::FileExists(dir / L"file"));
+}
+
+TEST(FileSystem, CurrentDirectoryAndFullPath) {
+  TempDir dir;
+  std::wstring before = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
+  EXPECT_EQ(platform::FullPath(L"Prog\\x.dat"), dir / L"Prog\\x.dat");
+  EXPECT_EQ(platform::CurrentDirectory(), dir.Path());
+  platform::ChangeDirectory(before);
+}
+
+TEST(FileSystem, DiskFree) {
+  EXPECT_GT(platform::DiskFree(3), 0) << "C: exists in every prefix";
+  EXPECT_EQ(platform::DiskFree(0), -1);
+  EXPECT_EQ(platform::DiskFree(27), -1);
+  // Find a letter that no drive uses.
+  for (int drive = 26; drive >= 4; --drive) {
+    wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', 0};
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) {
+      EXPECT_EQ(platform::DiskFree(drive), -1);
+      return;
+    }
+  }
+}
+
+TEST(FileSystem, IncludeTrailingBackslash) {
+  EXPECT_EQ(platform::IncludeTrailingBackslash(L"C:\\MySetups"), L"C:\\MySetups\\");
+  EXPECT_EQ(platform::IncludeTrailingBackslash(L"C:\\MySetups\\"), L"C:\\MySetups\\");
+  EXPECT_EQ(platform::IncludeTrailingBackslash(L""), L"\\");
+}
+
+TEST(Error, ConversionMessages) {
+  EXPECT_EQ(platform::ConvertError::Integer(L"12a").Message(), L"'12a' is not a valid integer value");
+  EXPECT_EQ(platform::ConvertError::Boolean(L"").Message(), L"'' is not a valid boolean value");
+  EXPECT_EQ(platform::IniWriteError(L"C:\\x\\setup.ini").Message(), L"Unable to write to C:\\x\\setup.ini");
+  std::wstring reason = platform::SystemMessage(ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason.back(), L'.');
+  EXPECT_NE(reason.back(), L'\n');
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with all its content.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  // Path() + "\" + name
+  std::wstring operator/(std::wstring_view name) const;
+
+ private:
+  std::wstring path_;
+};
+
+// Writes bytes into a new file, creating missing folders.
+void WriteFile(const std::wstring& path, std::string_view bytes);
+std::string ReadFile(const std::wstring& path);
+// `size` bytes of a pattern that differs from block to block.
+std::string Pattern(size_t size, unsigned seed = 1);
+void RemoveTree(const std::wstring& path);
+
+}  // namespace testsupport
