@@ -1,0 +1,1 @@
+// The installation of a package: to be written.
