@@ -1,7 +1,8 @@
 #pragma once
 
 #include <windows.h>
-#include <psapi.h>
+
+#include <psapi.h>  // after windows.h, which it needs
 
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +26,8 @@ class Stopwatch {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return static_cast<double>(now.QuadPart - start_.QuadPart) /
+           static_cast<double>(frequency.QuadPart);
   }
 
  private:
@@ -46,10 +48,11 @@ struct Case {
 };
 
 // One file of 1 GiB; 20,000 of 4 KiB; 50,000 of 1 KiB.
-inline constexpr Case kCases[] = {{"1g", 1, int64_t{1} << 30}, {"20k", 20000, 4096}, {"50k", 50000, 1024}};
+inline constexpr Case kCases[] = {
+    {"1g", 1, int64_t{1} << 30}, {"20k", 20000, 4096}, {"50k", 50000, 1024}};
 
 struct Sources {
-  std::wstring folder;                   // the source folder of every entry
+  std::wstring folder;  // the source folder of every entry
   std::vector<package::FileEntry> entries;
   int64_t totalBytes = 0;
 };
@@ -58,7 +61,8 @@ struct Sources {
 // creates folders. Made only when they are not there yet.
 inline Sources MakeSources(const std::wstring& root, const Case& c) {
   Sources sources;
-  sources.folder = platform::FullPath(root + L"\\sources-" + std::wstring(c.name, c.name + strlen(c.name)));
+  sources.folder =
+      platform::FullPath(root + L"\\sources-" + std::wstring(c.name, c.name + strlen(c.name)));
   std::wstring done = sources.folder + L".complete";
   bool present = platform::FileExists(done);
   std::vector<char> bytes(static_cast<size_t>(c.files == 1 ? (1 << 20) : c.fileSize));
@@ -69,7 +73,8 @@ inline Sources MakeSources(const std::wstring& root, const Case& c) {
     sources.entries.push_back({name, sources.folder, std::to_wstring(c.fileSize)});
     sources.totalBytes += c.fileSize;
     if (present) continue;
-    if (i % 1000 == 0) platform::ForceDirectories(sources.folder + L"\\" + std::wstring(name).substr(0, 4));
+    if (i % 1000 == 0)
+      platform::ForceDirectories(sources.folder + L"\\" + std::wstring(name).substr(0, 4));
     auto file = platform::FileStream::Create(package::SourcePath(sources.entries.back()));
     for (int64_t left = c.fileSize; left > 0; left -= static_cast<int64_t>(bytes.size()))
       file.WriteBuffer(bytes.data(), static_cast<size_t>(std::min<int64_t>(left, bytes.size())));

@@ -19,7 +19,8 @@ Timing Run(int entries) {
   std::vector<package::FileEntry> files;
   files.reserve(entries);
   for (int i = 1; i <= entries; ++i)
-    files.push_back({L"folder\\sub\\file" + std::to_wstring(i) + L".bin", L"C:\\src", std::to_wstring(i * 37)});
+    files.push_back(
+        {L"folder\\sub\\file" + std::to_wstring(i) + L".bin", L"C:\\src", std::to_wstring(i * 37)});
   package::PackageDescription description;
   description.productName = L"Бенчмарк";
   description.entries = files;
@@ -34,13 +35,15 @@ Timing Run(int entries) {
   bench::Stopwatch read;
   package::IniReader reader(path);
   size_t total = 0;
-  const int32_t count = package::StrToInt(reader.ReadString(package::ini::kData, package::ini::kFileCount, L"0"));
+  const int32_t count =
+      package::StrToInt(reader.ReadString(package::ini::kData, package::ini::kFileCount, L"0"));
   for (int32_t n = 1; n <= count; ++n) {
     total += reader.ReadString(package::ini::kFiles, package::ini::FileNameKey(n), L"").size();
     total += reader.ReadString(package::ini::kFiles, package::ini::FileSizeKey(n), L"0").size();
   }
   timing.read = read.Seconds();
-  if (reported != entries || count != entries || total == 0) std::printf("ini-error entries=%d\n", entries);
+  if (reported != entries || count != entries || total == 0)
+    std::printf("ini-error entries=%d\n", entries);
   platform::RemoveFile(path);
   return timing;
 }
@@ -61,8 +64,10 @@ int main() {
   }
   for (int i = 0; i < 2; ++i) {
     int n = sizes[i];
-    std::printf("ini-write entries=%d seconds=%.3f per_entry_us=%.2f\n", n, timings[i].write, timings[i].write / n * 1e6);
-    std::printf("ini-read entries=%d seconds=%.3f per_entry_us=%.2f\n", n, timings[i].read, timings[i].read / n * 1e6);
+    std::printf("ini-write entries=%d seconds=%.3f per_entry_us=%.2f\n", n, timings[i].write,
+                timings[i].write / n * 1e6);
+    std::printf("ini-read entries=%d seconds=%.3f per_entry_us=%.2f\n", n, timings[i].read,
+                timings[i].read / n * 1e6);
   }
   // Ten times the entries should take about ten times as long.
   std::printf("ini-scaling write_ratio=%.2f read_ratio=%.2f\n", timings[1].write / timings[0].write,

@@ -6,7 +6,8 @@
 namespace package {
 namespace {
 
-void Move(platform::Stream& source, platform::Stream& dest, std::span<std::byte> buffer, size_t count) {
+void Move(platform::Stream& source, platform::Stream& dest, std::span<std::byte> buffer,
+          size_t count) {
   source.ReadBuffer(buffer.data(), count);
   dest.WriteBuffer(buffer.data(), count);
 }

@@ -42,10 +42,12 @@ bool TryStrToFloat(std::wstring_view text, double& value) {
   std::string plain;  // the C form for strtod
   if (i < n && (text[i] == L'+' || text[i] == L'-')) plain += static_cast<char>(text[i++]);
   bool digits = false;
-  for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, digits = true) plain += static_cast<char>(text[i]);
+  for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, digits = true)
+    plain += static_cast<char>(text[i]);
   if (i < n && text[i] == DecimalSeparator()) {
     plain += '.';
-    for (++i; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, digits = true) plain += static_cast<char>(text[i]);
+    for (++i; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, digits = true)
+      plain += static_cast<char>(text[i]);
   }
   if (!digits) return false;
   if (i < n && (text[i] == L'e' || text[i] == L'E')) {
@@ -53,7 +55,8 @@ bool TryStrToFloat(std::wstring_view text, double& value) {
     ++i;
     if (i < n && (text[i] == L'+' || text[i] == L'-')) plain += static_cast<char>(text[i++]);
     bool exponent = false;
-    for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, exponent = true) plain += static_cast<char>(text[i]);
+    for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, exponent = true)
+      plain += static_cast<char>(text[i]);
     if (!exponent) return false;
   }
   if (i != n) return false;
@@ -85,7 +88,8 @@ int32_t StrToInt(std::wstring_view text) {
   const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
   uint64_t magnitude = 0;
   for (; i < n; ++i) {
-    int digit = hex ? HexDigit(text[i]) : (text[i] >= L'0' && text[i] <= L'9' ? text[i] - L'0' : -1);
+    int digit =
+        hex ? HexDigit(text[i]) : (text[i] >= L'0' && text[i] <= L'9' ? text[i] - L'0' : -1);
     if (digit < 0) throw platform::ConvertError::Integer(text);
     magnitude = magnitude * (hex ? 16 : 10) + digit;
     if (magnitude > limit) throw platform::ConvertError::Integer(text);

@@ -10,7 +10,9 @@ namespace package {
 namespace {
 
 // The profile functions treat these as blanks around names and values.
-bool IsBlank(wchar_t c) { return (c >= 0x09 && c <= 0x0d) || c == 0x1a || c == L' '; }
+bool IsBlank(wchar_t c) {
+  return (c >= 0x09 && c <= 0x0d) || c == 0x1a || c == L' ';
+}
 
 std::wstring_view Trim(std::wstring_view text) {
   size_t begin = 0, end = text.size();
@@ -30,7 +32,8 @@ std::wstring Folded(std::wstring_view text) {
 std::wstring CopyEntry(std::wstring_view value) {
   value = value.substr(0, value.find(L'\0'));
   const size_t bufferSize = IniReader::kMaxValueLength + 1;
-  bool quoted = value.size() > 1 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
+  bool quoted =
+      value.size() > 1 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
   if (quoted) value.remove_prefix(1);
   std::wstring result(value.substr(0, bufferSize - 1));
   if (quoted && bufferSize >= value.size() && !result.empty()) result.pop_back();
@@ -59,7 +62,8 @@ struct IniReader::Content {
 };
 
 std::wstring IniReader::Content::Decode(const std::string& bytes) {
-  int flags = IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE | IS_TEXT_UNICODE_ODD_LENGTH;
+  int flags =
+      IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE | IS_TEXT_UNICODE_ODD_LENGTH;
   IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), &flags);
   if (flags & (IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE)) {
     std::wstring text((bytes.size() - 2) / 2, L'\0');
@@ -133,7 +137,9 @@ IniReader::Stamp IniReader::StampOf(const std::wstring& path) {
   return stamp;
 }
 
-IniReader::IniReader(std::wstring path) : path_(std::move(path)) { Load(); }
+IniReader::IniReader(std::wstring path) : path_(std::move(path)) {
+  Load();
+}
 IniReader::~IniReader() = default;
 IniReader::IniReader(IniReader&&) noexcept = default;
 IniReader& IniReader::operator=(IniReader&&) noexcept = default;
@@ -154,7 +160,8 @@ void IniReader::Load() {
   GetFileSizeEx(file.Get(), &size);
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
   DWORD done = 0;
-  if (!bytes.empty() && !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
+  if (!bytes.empty() &&
+      !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
     content_->unreadable = true;
     return;
   }
@@ -181,7 +188,8 @@ std::wstring IniReader::ReadString(std::wstring_view section, std::wstring_view 
   if (found != content_->sections.end()) {
     auto value = found->second.find(Folded(key));
     if (value != found->second.end() && value->second.present)
-      return CopyEntry(std::wstring_view(content_->text).substr(value->second.start, value->second.length));
+      return CopyEntry(
+          std::wstring_view(content_->text).substr(value->second.start, value->second.length));
   }
   return CopyEntry(defaultValue);
 }

@@ -10,7 +10,8 @@
 
 namespace package {
 
-void IniWriter::WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+void IniWriter::WriteString(std::wstring_view section, std::wstring_view key,
+                            std::wstring_view value) {
   if (!inSection_ || section != section_) {
     if (inSection_) bytes_ += "\r\n";
     bytes_ += '[';
@@ -35,15 +36,17 @@ void IniWriter::WriteBool(std::wstring_view section, std::wstring_view key, bool
 
 void IniWriter::SaveTo(const std::wstring& path) const {
   // The same access and sharing as the profile functions use when they flush a file.
-  platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw platform::IniWriteError(path);
   const char* data = bytes_.data();
   size_t left = bytes_.size();
   while (left > 0) {
     DWORD done = 0;
     DWORD asked = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
-    if (!WriteFile(file.Get(), data, asked, &done, nullptr) || done == 0) throw platform::IniWriteError(path);
+    if (!WriteFile(file.Get(), data, asked, &done, nullptr) || done == 0)
+      throw platform::IniWriteError(path);
     data += done;
     left -= done;
   }

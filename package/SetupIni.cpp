@@ -9,8 +9,12 @@ std::wstring SourcePath(const FileEntry& entry) {
 }
 
 namespace ini {
-std::wstring FileNameKey(int32_t n) { return L"FileName" + std::to_wstring(n); }
-std::wstring FileSizeKey(int32_t n) { return L"FileSize" + std::to_wstring(n); }
+std::wstring FileNameKey(int32_t n) {
+  return L"FileName" + std::to_wstring(n);
+}
+std::wstring FileSizeKey(int32_t n) {
+  return L"FileSize" + std::to_wstring(n);
+}
 }  // namespace ini
 
 namespace {
@@ -31,7 +35,8 @@ IniWriter ComposeSetupIni(const PackageDescription& description,
   writer.WriteString(ini::kMain, ini::kDefaultPath, description.defaultPath);
   writer.WriteBool(ini::kMain, ini::kUseReadMe, description.useReadMe);
   writer.WriteBool(ini::kMain, ini::kUseLicense, description.useLicense);
-  writer.WriteInteger(ini::kData, ini::kFileCount, static_cast<int64_t>(description.entries.size()));
+  writer.WriteInteger(ini::kData, ini::kFileCount,
+                      static_cast<int64_t>(description.entries.size()));
   writer.WriteInteger(ini::kData, ini::kFileSize, description.totalSize);
   WriteFont(writer, ini::kReadMe, description.readMeFont);
   WriteFont(writer, ini::kLicense, description.licenseFont);

@@ -49,7 +49,7 @@ inline constexpr wchar_t kLicenseName[] = L"License.txt";
 // What setup.ini stores of a text page's font.
 struct TextFont {
   std::wstring name = L"MS Sans Serif";
-  int size = 8;                              // points
+  int size = 8;                                      // points
   int32_t color = static_cast<int32_t>(0xFF000008);  // the window-text system colour
 };
 

@@ -39,7 +39,8 @@ void FileStream::ReadBuffer(void* buffer, size_t count) {
   while (count > 0) {
     DWORD asked = static_cast<DWORD>(std::min(count, kMaxTransfer));
     DWORD done = 0;
-    if (!ReadFile(handle_.Get(), bytes, asked, &done, nullptr)) throw FileReadError(path_, GetLastError());
+    if (!ReadFile(handle_.Get(), bytes, asked, &done, nullptr))
+      throw FileReadError(path_, GetLastError());
     position_ += done;
     if (done == 0) throw FileReadError(path_, ERROR_HANDLE_EOF);
     bytes += done;
@@ -52,7 +53,8 @@ void FileStream::WriteBuffer(const void* buffer, size_t count) {
   while (count > 0) {
     DWORD asked = static_cast<DWORD>(std::min(count, kMaxTransfer));
     DWORD done = 0;
-    if (!WriteFile(handle_.Get(), bytes, asked, &done, nullptr)) throw FileWriteError(path_, GetLastError());
+    if (!WriteFile(handle_.Get(), bytes, asked, &done, nullptr))
+      throw FileWriteError(path_, GetLastError());
     position_ += done;
     // A write that stores less without failing means the disk is full.
     if (done == 0) throw FileWriteError(path_, ERROR_DISK_FULL);
@@ -70,7 +72,8 @@ int64_t FileStream::Size() const {
 void FileStream::Seek(int64_t position) {
   LARGE_INTEGER target;
   target.QuadPart = position;
-  if (!SetFilePointerEx(handle_.Get(), target, nullptr, FILE_BEGIN)) throw FileReadError(path_, GetLastError());
+  if (!SetFilePointerEx(handle_.Get(), target, nullptr, FILE_BEGIN))
+    throw FileReadError(path_, GetLastError());
   position_ = position;
 }
 

@@ -31,7 +31,8 @@ class FileStream final : public Stream {
   void Close() { handle_.Reset(); }
 
  private:
-  FileStream(std::wstring path, UniqueHandle handle) : path_(std::move(path)), handle_(std::move(handle)) {}
+  FileStream(std::wstring path, UniqueHandle handle)
+      : path_(std::move(path)), handle_(std::move(handle)) {}
 
   std::wstring path_;
   UniqueHandle handle_;

@@ -35,7 +35,9 @@ bool ForceDirectories(const std::wstring& path) {
   return CreateDirectoryW(folder.c_str(), nullptr) || DirectoryExists(folder);
 }
 
-bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+bool RemoveFile(const std::wstring& path) {
+  return DeleteFileW(path.c_str()) != 0;
+}
 
 bool TryCreateEmptyFile(const std::wstring& path) {
   UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -51,7 +53,9 @@ std::wstring CurrentDirectory() {
   return text;
 }
 
-bool ChangeDirectory(const std::wstring& path) { return SetCurrentDirectoryW(path.c_str()) != 0; }
+bool ChangeDirectory(const std::wstring& path) {
+  return SetCurrentDirectoryW(path.c_str()) != 0;
+}
 
 std::wstring FullPath(const std::wstring& path) {
   DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);

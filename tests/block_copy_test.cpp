@@ -19,7 +19,8 @@ class RecordingStream : public platform::Stream {
       : bytes_(std::move(bytes)), shortBy_(shortBy) {}
   void ReadBuffer(void* buffer, size_t count) override {
     reads.push_back(count);
-    if (position_ + count > bytes_.size() - shortBy_) throw platform::FileReadError(L"memory", ERROR_HANDLE_EOF);
+    if (position_ + count > bytes_.size() - shortBy_)
+      throw platform::FileReadError(L"memory", ERROR_HANDLE_EOF);
     std::memcpy(buffer, bytes_.data() + position_, count);
     position_ += count;
   }
@@ -52,7 +53,9 @@ const CopyCase kCases[] = {
     {kCopyBlockSize, {kCopyBlockSize}, {}},
     {kCopyBlockSize + 1, {kCopyBlockSize, 1}, {200000}},
     {2 * kCopyBlockSize, {kCopyBlockSize, kCopyBlockSize}, {200000}},
-    {5 * kCopyBlockSize / 2, {kCopyBlockSize, kCopyBlockSize, kCopyBlockSize / 2}, {200000, 400000}},
+    {5 * kCopyBlockSize / 2,
+     {kCopyBlockSize, kCopyBlockSize, kCopyBlockSize / 2},
+     {200000, 400000}},
 };
 
 TEST(BlockCopy, WholeSourceBlocksAndNotifications) {
@@ -82,7 +85,8 @@ TEST(BlockCopy, CountedTakesExactlyTheCount) {
     std::string data = testsupport::Pattern(c.size + 10);
     RecordingStream source(data), dest;
     std::vector<int64_t> seen;
-    package::CopyCounted(source, dest, static_cast<int64_t>(c.size), buffer, [&](int64_t moved) { seen.push_back(moved); });
+    package::CopyCounted(source, dest, static_cast<int64_t>(c.size), buffer,
+                         [&](int64_t moved) { seen.push_back(moved); });
     EXPECT_EQ(seen, c.notifications);
     EXPECT_EQ(source.reads, c.pieces);
     EXPECT_EQ(dest.writes, c.pieces);
@@ -122,12 +126,21 @@ TEST(Percent, TruncatesInDoubleAndClamps) {
     int expected;
   } cases[] = {
       {29, 100, 28},  // 0.29 * 100 is 28.999... in double
-      {200000, 200001, 99}, {200000, 450000, 44}, {400000, 450000, 88},
-      {1, 11, 9},     {11, 11, 100}, {0, 5, 0},
-      {650000, 1000000, 65}, {5, 0, 0}, {5, -1, 0}, {3000000, 1, 100}, {-5, 10, 0},
+      {200000, 200001, 99},
+      {200000, 450000, 44},
+      {400000, 450000, 88},
+      {1, 11, 9},
+      {11, 11, 100},
+      {0, 5, 0},
+      {650000, 1000000, 65},
+      {5, 0, 0},
+      {5, -1, 0},
+      {3000000, 1, 100},
+      {-5, 10, 0},
       {int64_t{5} << 40, 1, 100},
   };
-  for (const Case& c : cases) EXPECT_EQ(package::Percent(c.part, c.whole), c.expected) << c.part << "/" << c.whole;
+  for (const Case& c : cases)
+    EXPECT_EQ(package::Percent(c.part, c.whole), c.expected) << c.part << "/" << c.whole;
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(StrToInt, Table) {
       {L"--5", std::nullopt},
   };
   for (const IntCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "text of " << wcslen(c.text) << " characters, case " << (&c - cases));
+    SCOPED_TRACE(testing::Message()
+                 << "text of " << wcslen(c.text) << " characters, case " << (&c - cases));
     if (c.value) {
       EXPECT_EQ(package::StrToInt(c.text), *c.value);
     } else {
@@ -67,11 +68,26 @@ struct BoolCase {
 // The test runs with Russian settings, where the decimal separator is ",".
 TEST(StrToBool, Table) {
   const BoolCase cases[] = {
-      {L"-1", true},      {L"0", false},      {L"1", true},      {L"2", true},
-      {L"True", true},    {L"true", true},    {L"TRUE", true},   {L"False", false},
-      {L"fAlSe", false},  {L"0,5", true},     {L"0,0", false},   {L"-0", false},
-      {L"1e3", true},     {L" 0 ", false},    {L",5", true},     {L"0.5", std::nullopt},
-      {L"", std::nullopt}, {L"yes", std::nullopt}, {L"Truex", std::nullopt}, {L"1e", std::nullopt},
+      {L"-1", true},
+      {L"0", false},
+      {L"1", true},
+      {L"2", true},
+      {L"True", true},
+      {L"true", true},
+      {L"TRUE", true},
+      {L"False", false},
+      {L"fAlSe", false},
+      {L"0,5", true},
+      {L"0,0", false},
+      {L"-0", false},
+      {L"1e3", true},
+      {L" 0 ", false},
+      {L",5", true},
+      {L"0.5", std::nullopt},
+      {L"", std::nullopt},
+      {L"yes", std::nullopt},
+      {L"Truex", std::nullopt},
+      {L"1e", std::nullopt},
       {L"-", std::nullopt},
   };
   for (const BoolCase& c : cases) {

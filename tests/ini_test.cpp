@@ -16,8 +16,8 @@ using package::IniReader;
 using testsupport::TempDir;
 
 // What the launcher gets from the system: GetPrivateProfileStringW with 2048 characters.
-std::wstring SystemRead(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                        const std::wstring& def) {
+std::wstring SystemRead(const std::wstring& path, const std::wstring& section,
+                        const std::wstring& key, const std::wstring& def) {
   std::vector<wchar_t> buffer(2048, L'\0');
   DWORD length = GetPrivateProfileStringW(section.c_str(), key.c_str(), def.c_str(), buffer.data(),
                                           static_cast<DWORD>(buffer.size()), path.c_str());
@@ -33,7 +33,9 @@ std::string Utf16File(const std::wstring& text) {
   return bytes;
 }
 
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
+std::string Repeat(char c, size_t n) {
+  return std::string(n, c);
+}
 
 struct TrickyFile {
   const char* what;
@@ -46,13 +48,16 @@ std::vector<TrickyFile> TrickyFiles() {
       {"letter case", "[mAiN]\r\nb=lower\r\nA=upper\r\n"},
       {"blanks", "  [Main]  \r\n  A   =   spaced value   \r\n\t B\t=\tv\t\r\n C = \r\n"},
       {"blank lines", "\r\n\r\n[Main]\r\n\r\n\r\nA=a\r\n\r\nB=b"},
-      {"quotes", "[Main]\r\nA=\"quoted\"\r\nB='single'\r\nC=\"open\r\nD=\"\r\nE=\"\"\r\nF='\"'\r\n"
-                 "G=\"a\"b\"\r\nK= \"spaced\" \r\n"},
+      {"quotes",
+       "[Main]\r\nA=\"quoted\"\r\nB='single'\r\nC=\"open\r\nD=\"\r\nE=\"\"\r\nF='\"'\r\n"
+       "G=\"a\"b\"\r\nK= \"spaced\" \r\n"},
       {"duplicate keys", "[Main]\r\nA=1\r\nA=2\r\na=3\r\nB=x\r\n"},
-      {"duplicate sections", "[Main]\r\nA=1\r\n[Data]\r\nB=2\r\n[main]\r\nA=3\r\nC=4\r\n[Data]\r\nC=5\r\n"},
+      {"duplicate sections",
+       "[Main]\r\nA=1\r\n[Data]\r\nB=2\r\n[main]\r\nA=3\r\nC=4\r\n[Data]\r\nC=5\r\n"},
       {"no equals", "[Main]\r\nA\r\nB=\r\n=C\r\nC==x\r\n"},
       {"key before any section", "A=early\r\n[Main]\r\nB=2\r\n"},
-      {"odd headers", "[Main] tail\r\nA=1\r\n[Ma]in]\r\nB=2\r\n[Data\r\nC=3\r\n[]\r\nD=4\r\n[ Data ]\r\nE=5\r\n"},
+      {"odd headers",
+       "[Main] tail\r\nA=1\r\n[Ma]in]\r\nB=2\r\n[Data\r\nC=3\r\n[]\r\nD=4\r\n[ Data ]\r\nE=5\r\n"},
       {"comments", ";A=0\r\n[Main]\r\n;A=2\r\nA=3\r\n# B=4\r\n"},
       {"control blanks", "[Main]\r\nA=\x1a v \x1a\r\nB=\x0b w\x0c\r\nC=\xA0nbsp\xA0\r\n"},
       {"CR only", "[Main]\rA=1\rB=2\r"},
@@ -61,17 +66,20 @@ std::vector<TrickyFile> TrickyFiles() {
       {"cyrillic", "[Main]\r\nA=\xCF\xF0\xE8\xE2\xE5\xF2\r\n[\xC4\xE0\xED\xED\xFB\xE5]\r\nB=x\r\n"},
       {"UTF-16", Utf16File(L"[Main]\r\nA=Привет\r\n[Data]\r\nB= \"q\" \r\n")},
       {"empty", ""},
-      {"long values", "[Main]\r\nA=" + Repeat('a', 2046) + "\r\nB=" + Repeat('b', 2047) + "\r\nC=" +
-                          Repeat('c', 2048) + "\r\nD=" + Repeat('d', 5000) + "\r\n"},
-      {"long quoted values", "[Main]\r\nA=\"" + Repeat('a', 2045) + "\"\r\nB=\"" + Repeat('b', 2046) +
-                                 "\"\r\nC=\"" + Repeat('c', 2047) + "\"\r\nD='" + Repeat('d', 3000) + "'\r\n"},
+      {"long values", "[Main]\r\nA=" + Repeat('a', 2046) + "\r\nB=" + Repeat('b', 2047) +
+                          "\r\nC=" + Repeat('c', 2048) + "\r\nD=" + Repeat('d', 5000) + "\r\n"},
+      {"long quoted values", "[Main]\r\nA=\"" + Repeat('a', 2045) + "\"\r\nB=\"" +
+                                 Repeat('b', 2046) + "\"\r\nC=\"" + Repeat('c', 2047) +
+                                 "\"\r\nD='" + Repeat('d', 3000) + "'\r\n"},
   };
 }
 
 TEST(IniReader, AnswersAsTheSystemDoes) {
   TempDir dir;
-  const std::wstring sections[] = {L"Main", L"main", L" Main ", L"Data", L"Ma]in", L"Данные", L"", L"Missing"};
-  const std::wstring keys[] = {L"A", L"a", L" A ", L"B", L"C", L"D", L"E", L"F", L"G", L"K", L";A", L"# B", L"Z", L"[Data"};
+  const std::wstring sections[] = {L"Main",  L"main",   L" Main ", L"Data",
+                                   L"Ma]in", L"Данные", L"",       L"Missing"};
+  const std::wstring keys[] = {L"A", L"a", L" A ", L"B",  L"C",   L"D", L"E",
+                               L"F", L"G", L"K",   L";A", L"# B", L"Z", L"[Data"};
   const std::wstring defaults[] = {L"def", L"", L"  d  ", L"\"q\""};
   auto files = TrickyFiles();
   files.push_back({"missing", {}});
@@ -90,10 +98,12 @@ TEST(IniReader, AnswersAsTheSystemDoes) {
           ++compared;
           if (actual != expected) {
             ADD_FAILURE() << "section [" << testing::PrintToString(section) << "] key "
-                          << testing::PrintToString(key) << " default " << testing::PrintToString(def)
-                          << ": system " << testing::PrintToString(expected.substr(0, 60)) << " ("
-                          << expected.size() << "), reader " << testing::PrintToString(actual.substr(0, 60))
-                          << " (" << actual.size() << ")";
+                          << testing::PrintToString(key) << " default "
+                          << testing::PrintToString(def) << ": system "
+                          << testing::PrintToString(expected.substr(0, 60)) << " ("
+                          << expected.size() << "), reader "
+                          << testing::PrintToString(actual.substr(0, 60)) << " (" << actual.size()
+                          << ")";
           }
         }
   }
@@ -141,25 +151,28 @@ package::PackageDescription Description(const std::vector<package::FileEntry>& e
 }
 
 TEST(SetupIni, ExactKeysOrderAndValueForms) {
-  std::vector<package::FileEntry> entries = {{L"a.txt", L"C:\\x\\", L"10"}, {L"sub\\b.txt", L"C:\\x", L"0"}};
+  std::vector<package::FileEntry> entries = {{L"a.txt", L"C:\\x\\", L"10"},
+                                             {L"sub\\b.txt", L"C:\\x", L"0"}};
   auto d = Description(entries);
   std::vector<int32_t> reported;
   auto writer = package::ComposeSetupIni(d, [&](int32_t n) { reported.push_back(n); });
   EXPECT_EQ(reported, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(writer.Bytes(),
-            "[Main]\r\nProgName=  \xC8\xE3\xF0\xE0 \"\xCB\xE0\xE1\xE8\xF0\xE8\xED\xF2\" \r\n"
-            "CompanyName='Morvane'\r\nDefaultPath=C:\\Program Files\\\xCB\xE0\xE1\xE8\xF0\xE8\xED\xF2\r\n"
-            "UseReadMe=0\r\nUseLicense=-1\r\n\r\n"
-            "[Data]\r\nFileCount=2\r\nFileSize=3000000000\r\n\r\n"
-            "[ReadMe]\r\nFontName=Times New Roman\r\nSize=14\r\nColor=255\r\n\r\n"
-            "[License]\r\nFontName=MS Sans Serif\r\nSize=8\r\nColor=-16777208\r\n\r\n"
-            "[Files]\r\nFileName1=a.txt\r\nFileSize1=10\r\nFileName2=sub\\b.txt\r\nFileSize2=0\r\n");
+  EXPECT_EQ(
+      writer.Bytes(),
+      "[Main]\r\nProgName=  \xC8\xE3\xF0\xE0 \"\xCB\xE0\xE1\xE8\xF0\xE8\xED\xF2\" \r\n"
+      "CompanyName='Morvane'\r\nDefaultPath=C:\\Program Files\\\xCB\xE0\xE1\xE8\xF0\xE8\xED\xF2\r\n"
+      "UseReadMe=0\r\nUseLicense=-1\r\n\r\n"
+      "[Data]\r\nFileCount=2\r\nFileSize=3000000000\r\n\r\n"
+      "[ReadMe]\r\nFontName=Times New Roman\r\nSize=14\r\nColor=255\r\n\r\n"
+      "[License]\r\nFontName=MS Sans Serif\r\nSize=8\r\nColor=-16777208\r\n\r\n"
+      "[Files]\r\nFileName1=a.txt\r\nFileSize1=10\r\nFileName2=sub\\b.txt\r\nFileSize2=0\r\n");
 }
 
 TEST(SetupIni, ReadsBackAsKeyByKeyProfileWrites) {
   TempDir dir;
   std::vector<package::FileEntry> entries;
-  for (int i = 1; i <= 11; ++i) entries.push_back({L"dir\\file " + std::to_wstring(i) + L".txt", L"C:\\src", L"10"});
+  for (int i = 1; i <= 11; ++i)
+    entries.push_back({L"dir\\file " + std::to_wstring(i) + L".txt", L"C:\\src", L"10"});
   entries[3].relativeName = L"\"quoted\".txt";
   entries[4].relativeName = L" spaced.txt ";
   auto d = Description(entries);

@@ -22,7 +22,9 @@ std::wstring MessageOf(F&& f) {
   return {};
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 TEST(FileStream, OpenModesAreExclusive) {
   TempDir dir;
@@ -32,7 +34,8 @@ TEST(FileStream, OpenModesAreExclusive) {
   auto held = FileStream::OpenRead(path);
   std::wstring open = MessageOf<platform::FileOpenError>([&] { FileStream::OpenRead(path); });
   EXPECT_TRUE(StartsWith(open, L"Cannot open file \"" + path + L"\". ")) << open.c_str();
-  EXPECT_GT(open.size(), (L"Cannot open file \"" + path + L"\". ").size()) << "the system's reason follows";
+  EXPECT_GT(open.size(), (L"Cannot open file \"" + path + L"\". ").size())
+      << "the system's reason follows";
   std::wstring create = MessageOf<platform::FileCreateError>([&] { FileStream::Create(path); });
   EXPECT_TRUE(StartsWith(create, L"Cannot create file \"" + path + L"\". ")) << create.c_str();
   held.Close();
@@ -117,9 +120,11 @@ TEST(FileSystem, IncludeTrailingBackslash) {
 }
 
 TEST(Error, ConversionMessages) {
-  EXPECT_EQ(platform::ConvertError::Integer(L"12a").Message(), L"'12a' is not a valid integer value");
+  EXPECT_EQ(platform::ConvertError::Integer(L"12a").Message(),
+            L"'12a' is not a valid integer value");
   EXPECT_EQ(platform::ConvertError::Boolean(L"").Message(), L"'' is not a valid boolean value");
-  EXPECT_EQ(platform::IniWriteError(L"C:\\x\\setup.ini").Message(), L"Unable to write to C:\\x\\setup.ini");
+  EXPECT_EQ(platform::IniWriteError(L"C:\\x\\setup.ini").Message(),
+            L"Unable to write to C:\\x\\setup.ini");
   std::wstring reason = platform::SystemMessage(ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(reason.empty());
   EXPECT_NE(reason.back(), L'.');

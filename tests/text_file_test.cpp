@@ -22,7 +22,8 @@ TEST(TextFile, SaveJoinsLinesInAnsi) {
       {{L"one"}, "one"},
       {{L"one", L"two"}, "one\r\ntwo"},
       {{L"", L""}, "\r\n"},
-      {{L"Привет", L"Ёж"}, "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xA8\xE6"},  // Windows-1251, no byte-order mark
+      {{L"Привет", L"Ёж"},
+       "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xA8\xE6"},  // Windows-1251, no byte-order mark
   };
   for (const Case& c : cases) {
     package::SaveLines(dir / L"ReadMe.txt", c.lines);
@@ -63,7 +64,8 @@ TEST(TextFile, UnmappableTextIsRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(e.Message().find(L"日本"), std::wstring::npos);
   }
   EXPECT_FALSE(platform::FileExists(dir / L"ReadMe.txt"));
-  EXPECT_THROW(package::SaveLines(dir / L"no\\folder\\ReadMe.txt", {L"x"}), platform::FileCreateError);
+  EXPECT_THROW(package::SaveLines(dir / L"no\\folder\\ReadMe.txt", {L"x"}),
+               platform::FileCreateError);
 }
 
 }  // namespace

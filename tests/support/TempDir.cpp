@@ -16,12 +16,17 @@ TempDir::TempDir() {
   GetTempPathW(MAX_PATH, base);
   path_ = std::wstring(base) + L"parcelo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
           std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter++);
-  if (!platform::ForceDirectories(path_)) throw std::runtime_error("cannot create a temporary folder");
+  if (!platform::ForceDirectories(path_))
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+  RemoveTree(path_);
+}
 
-std::wstring TempDir::operator/(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
+std::wstring TempDir::operator/(std::wstring_view name) const {
+  return path_ + L"\\" + std::wstring(name);
+}
 
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
