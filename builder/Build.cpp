@@ -1,1 +1,281 @@
-// The build of a package: to be written.
+#include "builder/Build.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "package/BlockCopy.h"
+#include "package/Convert.h"
+#include "package/SetupIni.h"
+#include "package/TextFile.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+
+namespace builder {
+namespace {
+
+constexpr wchar_t kErrorCaption[] = L"Ошибка!";
+constexpr wchar_t kNoRoom[] =
+    L"Ни на одном из ваших дисков нет достаточного\rсвободного места для создания установки";
+// Begins with a Latin "C", as the program has always shown it.
+constexpr wchar_t kWritingIni[] = L"C" L"оздание файла INI...";
+constexpr wchar_t kWritingData[] = L"Создание файла с программой...";
+constexpr wchar_t kBuilt[] = L"Установочная программа создана";
+
+constexpr wchar_t kTemplateName[] = L"Parcelo.dat";
+constexpr wchar_t kArchiverCopyMark[] = L"_";
+// The archiver step's working files, which it removes again.
+constexpr wchar_t kListName[] = L"setup.lst";
+constexpr wchar_t kCommentName[] = L"setup.cmt";
+
+// Holds several payload blocks and, in one piece, the launcher template.
+constexpr size_t kCopyBufferSize = 1000000;
+
+// The first check of the project that fails, in the order the author meets them.
+const wchar_t* ProjectProblem(const Project& project) {
+  if (project.archiverMode && !platform::FileExists(project.archiverPath))
+    return L"Неправильно указана папка с программой WinRAR";
+  if (project.productName.empty()) return L"Не введено название продукта";
+  if (project.companyName.empty()) return L"Не введено название фирмы";
+  if (project.defaultPath.empty()) return L"Не введен путь по умолчанию";
+  if (project.setupFileName.empty()) return L"Не введено имя файла установки";
+  if (project.outputFolder.empty()) return L"Не введена папка сохранения инсталятора";
+  if (project.entries.empty()) return L"Не выбран ни один файл для установки";
+  return nullptr;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return SameText(platform::FullPath(a), platform::FullPath(b));
+}
+
+std::wstring_view NamePart(std::wstring_view path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+}
+
+// Files of the output folder that the build writes, or that the archiver step writes and
+// removes, apart from the setup file.
+std::vector<std::wstring> PackageFileNames(const Project& project) {
+  std::vector<std::wstring> names{package::kSetupIniName, package::kDataName};
+  if (project.useReadMe || project.archiverMode) names.emplace_back(package::kReadMeName);
+  if (project.useLicense || project.archiverMode) names.emplace_back(package::kLicenseName);
+  if (project.archiverMode) {
+    names.emplace_back(kListName);
+    names.emplace_back(kCommentName);
+  }
+  return names;
+}
+
+// The build replaces the files of its output folder: none of them may be one of the files
+// to pack, which would be lost, nor may the setup file take the place of a package file.
+std::optional<std::wstring> OverwriteProblem(const Project& project, const std::wstring& prefix,
+                                             const std::wstring& launcherCopyName) {
+  std::vector<std::wstring> setupFiles{prefix + launcherCopyName};
+  if (project.archiverMode) setupFiles.push_back(prefix + project.setupFileName);
+  std::vector<std::wstring> written;
+  for (const std::wstring& name : PackageFileNames(project)) {
+    written.push_back(prefix + name);
+    for (const std::wstring& setupFile : setupFiles) {
+      if (SamePath(setupFile, written.back()))
+        return L"Имя файла установки \"" + project.setupFileName +
+               L"\" совпадает с именем файла установочного пакета " + name;
+    }
+  }
+  written.insert(written.end(), setupFiles.begin(), setupFiles.end());
+  for (const package::FileEntry& entry : project.entries) {
+    const std::wstring_view name = NamePart(entry.relativeName);
+    for (const std::wstring& target : written) {
+      // The names first: resolving a full path for every entry would cost more.
+      if (SameText(name, NamePart(target)) && SamePath(package::SourcePath(entry), target))
+        return L"Файл \"" + package::SourcePath(entry) +
+               L"\" из списка был бы заменён файлом установки. Выберите другую папку для "
+               L"установочной программы";
+    }
+  }
+  return std::nullopt;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool HasDrive(std::wstring_view path) {
+  return path.size() >= 2 && path[1] == L':' && ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z');
+}
+
+// "C:" of C:\Tools, "\\server\share" of \\server\share\Tools.
+std::wstring RootOf(const std::wstring& path) {
+  if (HasDrive(path)) return path.substr(0, 2);
+  const size_t share = path.find_first_of(L"\\/", 2);
+  return path.substr(0, share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));
+}
+
+// Writes one package; every step leaves its files in place when a later one throws.
+class PackageWriter {
+ public:
+  PackageWriter(const Project& project, const std::wstring& outputPrefix,
+                const std::wstring& launcherCopyName, ProgressDisplay& progress)
+      : project_(project),
+        prefix_(outputPrefix),
+        launcherCopyName_(launcherCopyName),
+        progress_(progress),
+        buffer_(std::make_unique_for_overwrite<std::byte[]>(kCopyBufferSize)) {}
+
+  void WriteSetupIni(int64_t totalSize) {
+    const std::wstring path = prefix_ + package::kSetupIniName;
+    // Neither outcome is examined: a folder or file that could not be made fails the save.
+    platform::ForceDirectories(prefix_);
+    platform::TryCreateEmptyFile(path);
+    const package::PackageDescription description{
+        .productName = project_.productName,
+        .companyName = project_.companyName,
+        .defaultPath = project_.defaultPath,
+        .useReadMe = project_.useReadMe,
+        .useLicense = project_.useLicense,
+        .entries = project_.entries,
+        .totalSize = totalSize,
+        .readMeFont = project_.readMe.font,
+        .licenseFont = project_.license.font,
+    };
+    const auto count = static_cast<int64_t>(project_.entries.size());
+    package::ComposeSetupIni(description, [&](int32_t n) {
+      progress_.SetTotalBar(package::Percent(n, count));
+      progress_.ProcessMessages();
+    }).SaveTo(path);
+  }
+
+  void WriteData(int64_t totalSize) {
+    auto data = platform::FileStream::Create(prefix_ + package::kDataName);
+    progress_.SetPhase(kWritingData);
+    int64_t copied = 0;
+    const package::WholeCopyNotify blockCopied = [&](int64_t position, int64_t length) {
+      copied += package::kCopyBlockSize;
+      progress_.SetTotalBar(package::Percent(copied, totalSize));
+      progress_.SetFileBar(package::Percent(position, length));
+      progress_.ProcessMessages();
+    };
+    for (const package::FileEntry& entry : project_.entries) {
+      progress_.SetFileName(entry.relativeName);
+      progress_.ProcessMessages();
+      const std::wstring path = package::SourcePath(entry);
+      auto source = platform::FileStream::OpenRead(path);
+      // setup.ini already promises the listed size; other bytes would shift every later entry.
+      const int64_t listedSize = package::StrToInt(entry.sizeText);
+      const int64_t actualSize = source.Size();
+      if (actualSize != listedSize) throw SourceChangedError(path, listedSize, actualSize);
+      copied += package::CopyWhole(source, data, Buffer(), blockCopied);
+    }
+  }
+
+  void WriteTextPages() {
+    if (project_.useReadMe) package::SaveLines(prefix_ + package::kReadMeName, project_.readMe.lines);
+    if (project_.useLicense) package::SaveLines(prefix_ + package::kLicenseName, project_.license.lines);
+  }
+
+  // Byte for byte; a template that does not fit the buffer goes through it in pieces.
+  void CopyLauncher() {
+    auto source = platform::FileStream::OpenRead(
+        platform::IncludeTrailingBackslash(project_.startDirectory) + kTemplateName);
+    auto copy = platform::FileStream::Create(prefix_ + launcherCopyName_);
+    for (int64_t left = source.Size(); left > 0;) {
+      const auto piece = static_cast<size_t>(std::min<int64_t>(left, kCopyBufferSize));
+      source.ReadBuffer(buffer_.get(), piece);
+      copy.WriteBuffer(buffer_.get(), piece);
+      left -= static_cast<int64_t>(piece);
+    }
+  }
+
+ private:
+  std::span<std::byte> Buffer() { return {buffer_.get(), kCopyBufferSize}; }
+
+  const Project& project_;
+  const std::wstring& prefix_;
+  const std::wstring& launcherCopyName_;
+  ProgressDisplay& progress_;
+  std::unique_ptr<std::byte[]> buffer_;
+};
+
+}  // namespace
+
+SourceChangedError::SourceChangedError(std::wstring_view path, int64_t listedSize,
+                                       int64_t actualSize)
+    : Error(L"Файл \"" + std::wstring(path) +
+            L"\" изменился после добавления в список: размер в списке " +
+            std::to_wstring(listedSize) + L" байт, сейчас " + std::to_wstring(actualSize) +
+            L" байт") {}
+
+std::wstring LauncherCopyName(const Project& project) {
+  return project.archiverMode ? kArchiverCopyMark + project.setupFileName : project.setupFileName;
+}
+
+std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory) {
+  const std::wstring& folder = outputFolder;
+  const bool rooted = !folder.empty() && IsSeparator(folder[0]);
+  const bool typedInFull = (HasDrive(folder) && folder.size() > 2 && IsSeparator(folder[2])) ||
+                           (rooted && folder.size() > 1 && IsSeparator(folder[1]));
+  if (typedInFull) return platform::IncludeTrailingBackslash(folder);
+  std::wstring joined;
+  if (rooted) {
+    joined = RootOf(startDirectory) + folder;
+  } else if (HasDrive(folder) && !SameText(RootOf(folder), RootOf(startDirectory))) {
+    joined = folder;  // "D:Setups" on another drive: below that drive's current folder
+  } else {
+    joined = platform::IncludeTrailingBackslash(startDirectory) +
+             (HasDrive(folder) ? folder.substr(2) : folder);
+  }
+  return platform::IncludeTrailingBackslash(platform::FullPath(joined));
+}
+
+void BuildPackage(Project project, BuildHost& host) {
+  const std::wstring launcherCopyName = LauncherCopyName(project);
+  if (const wchar_t* problem = ProjectProblem(project)) {
+    host.dialogs.ShowMessageBox(problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  const std::wstring outputPrefix = OutputPrefix(project.outputFolder, project.startDirectory);
+  if (auto problem = OverwriteProblem(project, outputPrefix, launcherCopyName)) {
+    host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+    return;
+  }
+
+  host.progress.ProcessMessages();
+  // The drive with the most room stands for all: the output folder's own is not asked.
+  const int64_t totalSize = TotalSize(project.entries);
+  if (totalSize > host.drives.FreeSpace(MostFreeDrive(host.drives))) {
+    host.dialogs.ShowMessage(kNoRoom);
+    return;
+  }
+
+  host.progress.Show();
+  host.progress.SetPhase(kWritingIni);
+  PackageWriter writer(project, outputPrefix, launcherCopyName, host.progress);
+  writer.WriteSetupIni(totalSize);
+  writer.WriteData(totalSize);
+  writer.WriteTextPages();
+  writer.CopyLauncher();
+  if (project.archiverMode && host.runArchiver) {
+    host.runArchiver(ArchiverJob{.outputPrefix = outputPrefix,
+                                 .launcherCopyName = launcherCopyName,
+                                 .setupFileName = project.setupFileName,
+                                 .productName = project.productName,
+                                 .companyName = project.companyName,
+                                 .useReadMe = project.useReadMe,
+                                 .useLicense = project.useLicense,
+                                 .archiverPath = project.archiverPath,
+                                 .startDirectory = project.startDirectory},
+                     host.progress);
+  }
+  host.progress.Close();
+  host.dialogs.ShowMessage(kBuilt);
+  if (host.closeBuilder) host.closeBuilder();
+}
+
+}  // namespace builder

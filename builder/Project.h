@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "package/FileEntry.h"
+#include "package/SetupIni.h"
+#include "package/TextFile.h"
+
+namespace builder {
+
+// The information or licence text of a package, with the font the launcher shows it in.
+struct TextPage {
+  package::Lines lines;
+  package::TextFont font;
+};
+
+// The inputs of one build, as the builder window holds them when "OK" is pressed. Texts are
+// used exactly as typed: nothing is trimmed.
+struct Project {
+  std::wstring productName;
+  std::wstring companyName;
+  std::wstring defaultPath;
+  std::wstring setupFileName;
+  std::wstring outputFolder;
+  bool useReadMe = false;
+  bool useLicense = false;
+  TextPage readMe;
+  TextPage license;
+  bool archiverMode = false;
+  std::wstring archiverPath;  // WinRAR.exe
+  std::vector<package::FileEntry> entries;
+  std::wstring startDirectory;  // holds the launcher template Parcelo.dat
+};
+
+// The sum of the entries' size texts, each a signed 32-bit integer, in 64 bits.
+int64_t TotalSize(std::span<const package::FileEntry> entries);
+
+}  // namespace builder
