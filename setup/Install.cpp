@@ -1,1 +1,131 @@
-// The installation of a package: to be written.
+#include "setup/Install.h"
+
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "package/BlockCopy.h"
+#include "package/Convert.h"
+#include "package/SetupIni.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "setup/InstallFolder.h"
+
+namespace setup {
+namespace {
+
+namespace ini = package::ini;
+
+constexpr wchar_t kInstallingText[] = L"Установка программы...";
+constexpr wchar_t kDoneCaption[] = L"Готово";
+constexpr wchar_t kCompletedText[] = L"Установка завершена, нажмите \"Готово\" для выхода.";
+constexpr wchar_t kDefaultFileName[] = L"";
+
+int32_t ReadInteger(const package::IniReader& setupIni, std::wstring_view section,
+                    std::wstring_view key, std::wstring_view defaultValue) {
+  return package::StrToInt(setupIni.ReadString(section, key, defaultValue));
+}
+
+// Creates the folders on the way to the targets, asking the system about each folder at
+// most once in a run.
+class FolderMaker {
+ public:
+  void MakeFolderOf(std::wstring_view target) {
+    size_t cut = target.find_last_of(L"\\/");
+    if (cut == std::wstring_view::npos) return;
+    std::wstring folder(target.substr(0, cut + 1));
+    if (known_.contains(folder)) return;
+    // A level that cannot be created is left to the target's create, which then fails.
+    if (!platform::ForceDirectories(folder)) return;
+    // Every level on the way exists now as well.
+    while (known_.insert(folder).second && folder.size() > 1) {
+      size_t up = folder.find_last_of(L"\\/", folder.size() - 2);
+      if (up == std::wstring::npos) break;
+      folder.resize(up + 1);
+    }
+  }
+
+ private:
+  std::unordered_set<std::wstring> known_;
+};
+
+// Moves the next `size` bytes of data.dat into a new file at `target`. An incomplete file is
+// deleted, so that no shortened file stays behind looking whole.
+void CutEntry(platform::FileStream& data, const std::wstring& target, int64_t size,
+              std::span<std::byte> buffer, const package::CountedCopyNotify& notify) {
+  platform::FileStream file = platform::FileStream::Create(target);
+  try {
+    package::CopyCounted(data, file, size, buffer, notify);
+  } catch (...) {
+    file.Close();
+    platform::RemoveFile(target);
+    throw;
+  }
+}
+
+void ShowRunning(InstallView& view) {
+  view.SetVisible(Control::GroupBox1, false);
+  view.SetVisible(Control::Button2, false);
+  view.SetVisible(Control::Button3, false);
+  view.SetEnabled(Control::Button4, false);
+  view.SetVisible(Control::ProgressBar1, true);
+  view.SetVisible(Control::ProgressBar2, true);
+  view.SetVisible(Control::Label2, true);
+  view.SetVisible(Control::Label4, true);
+  view.SetText(Control::Label2, kInstallingText);
+}
+
+void ShowCompleted(InstallView& view) {
+  view.SetVisible(Control::ProgressBar1, false);
+  view.SetVisible(Control::ProgressBar2, false);
+  view.SetVisible(Control::Label2, false);
+  view.SetVisible(Control::Label4, false);
+  view.SetText(Control::Button4, kDoneCaption);
+  view.SetEnabled(Control::Button4, true);
+  view.SetText(Control::Label1, kCompletedText);
+}
+
+}  // namespace
+
+DamagedPackageError::DamagedPackageError(std::wstring_view dataPath)
+    : Error(L"Пакет установки поврежден: файл \"" + std::wstring(dataPath) +
+            L"\" не соответствует описанию в setup.ini.") {}
+
+void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
+             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view) {
+  pageNumber = kInstallPage;
+  ShowRunning(view);
+
+  platform::FileStream data = platform::FileStream::OpenRead(startDirectory + L"\\" + package::kDataName);
+  // The keys count as setup.ini holds them now, not as when the window read it.
+  setupIni.Refresh();
+  const int32_t fileCount = ReadInteger(setupIni, ini::kData, ini::kFileCount, ini::kDefaultFileCount);
+  const int64_t programSize = ReadInteger(setupIni, ini::kData, ini::kFileSize, ini::kDefaultProgramSize);
+  if (fileCount > 0 && data.Size() < programSize) throw DamagedPackageError(data.Path());
+
+  const InstallFolder folder(folderText);
+  FolderMaker folders;
+  std::vector<std::byte> buffer(package::kCopyBlockSize);
+  int64_t entrySize = 0;
+  const package::CountedCopyNotify showBlock = [&](int64_t moved) {
+    view.SetPosition(Control::ProgressBar1, package::Percent(data.Position(), programSize));
+    view.SetPosition(Control::ProgressBar2, package::Percent(moved, entrySize));
+    view.ProcessMessages();
+  };
+  // 64 bits, so that a count of 2147483647 cannot overflow the counter.
+  for (int64_t n = 1; n <= fileCount; ++n) {
+    const auto key = static_cast<int32_t>(n);
+    const std::wstring name = setupIni.ReadString(ini::kFiles, ini::FileNameKey(key), kDefaultFileName);
+    view.SetText(Control::Label4, name);
+    view.ProcessMessages();
+    entrySize = ReadInteger(setupIni, ini::kFiles, ini::FileSizeKey(key), ini::kDefaultEntrySize);
+    if (entrySize < 0) throw DamagedPackageError(data.Path());
+    const std::wstring target = folder.TargetOf(name);
+    folders.MakeFolderOf(target);
+    CutEntry(data, target, entrySize, buffer, showBlock);
+  }
+  data.Close();
+  ShowCompleted(view);
+}
+
+}  // namespace setup

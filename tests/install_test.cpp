@@ -1,1 +1,461 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "package/BlockCopy.h"
+#include "package/IniReader.h"
+#include "package/SetupIni.h"
+#include "platform/Error.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "setup/Install.h"
+#include "setup/InstallFolder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using package::kCopyBlockSize;
+using setup::Control;
+using testsupport::Pattern;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+constexpr size_t kControlCount = static_cast<size_t>(Control::Button4) + 1;
+
+// The controls as the ready page leaves them, changed by the installation; and what the
+// window showed each time it was serviced.
+class RecordingView : public setup::InstallView {
+ public:
+  struct State {
+    bool visible = false;
+    bool enabled = true;
+    std::wstring text;
+    int position = 0;
+  };
+  struct Moment {
+    std::wstring name;  // Label4
+    int bar1 = 0, bar2 = 0;
+    bool operator==(const Moment&) const = default;
+  };
+
+  RecordingView() {
+    At(Control::Label1) = {true, true, L"Все готово к установке."};
+    At(Control::Label2) = {true, true, L"Извлечение файлов..."};
+    At(Control::Button2) = {true, true, L"< Назад"};
+    At(Control::Button3) = {true, true, L"Установить"};
+    At(Control::Button4) = {true, true, L"Отмена"};
+  }
+
+  void SetVisible(Control c, bool visible) override { At(c).visible = visible; }
+  void SetEnabled(Control c, bool enabled) override { At(c).enabled = enabled; }
+  void SetText(Control c, const std::wstring& text) override { At(c).text = text; }
+  void SetPosition(Control c, int position) override { At(c).position = position; }
+  void ProcessMessages() override {
+    moments.push_back({At(Control::Label4).text, At(Control::ProgressBar1).position,
+                       At(Control::ProgressBar2).position});
+    if (onMessages) onMessages();
+  }
+
+  State& At(Control c) { return states_[static_cast<size_t>(c)]; }
+
+  std::vector<Moment> moments;
+  std::function<void()> onMessages;
+
+ private:
+  std::array<State, kControlCount> states_;
+};
+
+struct Entry {
+  std::wstring name;
+  std::string bytes;
+  std::optional<std::wstring> sizeText = {};  // default: the length of `bytes`
+};
+
+// Every file and folder below `root`, as relative names, sorted; folders end in "\".
+std::vector<std::wstring> Tree(const std::wstring& root, const std::wstring& prefix = L"") {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((root + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      names.push_back(prefix + name + L"\\");
+      auto inner = Tree(root + L"\\" + name, prefix + name + L"\\");
+      names.insert(names.end(), inner.begin(), inner.end());
+    } else {
+      names.push_back(prefix + name);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  InstallTest() { platform::ForceDirectories(packageDir); }
+
+  // setup.ini as the builder writes it, data.dat as the entries' bytes end to end.
+  void WritePackage(const std::vector<Entry>& entries, std::optional<int64_t> programSize = {}) {
+    std::vector<package::FileEntry> files;
+    std::string data;
+    for (const Entry& e : entries) {
+      files.push_back({e.name, L"", e.sizeText.value_or(std::to_wstring(e.bytes.size()))});
+      data += e.bytes;
+    }
+    package::PackageDescription description;
+    description.entries = files;
+    description.totalSize = programSize.value_or(static_cast<int64_t>(data.size()));
+    package::ComposeSetupIni(description, nullptr).SaveTo(SetupIniPath());
+    testsupport::WriteFile(DataPath(), data);
+  }
+
+  std::wstring SetupIniPath() const { return packageDir + L"\\setup.ini"; }
+  std::wstring DataPath() const { return packageDir + L"\\data.dat"; }
+
+  // As the Next button of the ready page runs it; a fresh view each time.
+  void Install(const std::wstring& folderText) {
+    view = RecordingView();
+    page = 5;
+    package::IniReader reader(SetupIniPath());
+    setup::Install(packageDir, reader, folderText, page, view);
+  }
+
+  template <class ErrorType>
+  std::wstring InstallFails(const std::wstring& folderText) {
+    try {
+      Install(folderText);
+    } catch (const ErrorType& e) {
+      return e.Message();
+    }
+    ADD_FAILURE() << "the installation did not fail";
+    return {};
+  }
+
+  void ExpectCompleted() {
+    EXPECT_EQ(page, setup::kInstallPage);
+    for (Control c : {Control::ProgressBar1, Control::ProgressBar2, Control::Label2, Control::Label4,
+                      Control::GroupBox1, Control::Button2, Control::Button3})
+      EXPECT_FALSE(view.At(c).visible) << static_cast<int>(c);
+    EXPECT_TRUE(view.At(Control::Button4).visible);
+    EXPECT_TRUE(view.At(Control::Button4).enabled);
+    EXPECT_EQ(view.At(Control::Button4).text, L"Готово");
+    EXPECT_EQ(view.At(Control::Label1).text, L"Установка завершена, нажмите \"Готово\" для выхода.");
+  }
+
+  // A failed run leaves the running page: Cancel disabled, no way back or on.
+  void ExpectStoppedRunning() {
+    EXPECT_EQ(page, setup::kInstallPage);
+    for (Control c : {Control::ProgressBar1, Control::ProgressBar2, Control::Label2, Control::Label4})
+      EXPECT_TRUE(view.At(c).visible) << static_cast<int>(c);
+    for (Control c : {Control::GroupBox1, Control::Button2, Control::Button3})
+      EXPECT_FALSE(view.At(c).visible) << static_cast<int>(c);
+    EXPECT_FALSE(view.At(Control::Button4).enabled);
+    EXPECT_EQ(view.At(Control::Button4).text, L"Отмена");
+    EXPECT_EQ(view.At(Control::Label1).text, L"Все готово к установке.");
+    EXPECT_EQ(view.At(Control::Label2).text, L"Установка программы...");
+  }
+
+  TempDir temp;
+  const std::wstring packageDir = temp / L"package";
+  const std::wstring folder = temp / L"target";
+  RecordingView view;
+  uint8_t page = 5;
+};
+
+using Moments = std::vector<RecordingView::Moment>;
+
+TEST_F(InstallTest, WorkedExampleBarsAndFiles) {
+  const std::string a = Pattern(450000, 1), b = Pattern(550000, 2);
+  WritePackage({{L"a.bin", a}, {L"sub\\b.txt", b}});
+  Install(folder);
+
+  const Moments expected = {
+      {L"a.bin", 0, 0},      {L"a.bin", 20, 44},     {L"a.bin", 40, 88},
+      {L"sub\\b.txt", 40, 88}, {L"sub\\b.txt", 65, 36}, {L"sub\\b.txt", 85, 72},
+  };
+  EXPECT_EQ(view.moments, expected);
+  EXPECT_EQ(view.At(Control::ProgressBar1).position, 85) << "hidden where the last block left it";
+  EXPECT_EQ(view.At(Control::ProgressBar2).position, 72);
+  ExpectCompleted();
+  EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"a.bin", L"sub\\", L"sub\\b.txt"}));
+  EXPECT_EQ(ReadFile(folder + L"\\a.bin"), a);
+  EXPECT_EQ(ReadFile(folder + L"\\sub\\b.txt"), b);
+  // Every stream is closed again: exclusive opens succeed.
+  EXPECT_NO_THROW(platform::FileStream::OpenReadWrite(DataPath()));
+  EXPECT_NO_THROW(platform::FileStream::OpenReadWrite(folder + L"\\sub\\b.txt"));
+}
+
+TEST_F(InstallTest, BlockBoundaries) {
+  struct Case {
+    size_t size;
+    Moments moments;
+  } cases[] = {
+      {0, {{L"x.bin", 0, 0}}},
+      {1, {{L"x.bin", 0, 0}}},
+      {kCopyBlockSize, {{L"x.bin", 0, 0}}},
+      {kCopyBlockSize + 1, {{L"x.bin", 0, 0}, {L"x.bin", 99, 99}}},
+      {2 * kCopyBlockSize, {{L"x.bin", 0, 0}, {L"x.bin", 50, 50}}},
+      {2 * kCopyBlockSize + 1, {{L"x.bin", 0, 0}, {L"x.bin", 49, 49}, {L"x.bin", 99, 99}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string bytes = Pattern(c.size, static_cast<unsigned>(c.size));
+    WritePackage({{L"x.bin", bytes}});
+    Install(folder);
+    EXPECT_EQ(view.moments, c.moments);
+    ExpectCompleted();
+    EXPECT_EQ(ReadFile(folder + L"\\x.bin"), bytes);
+  }
+}
+
+TEST_F(InstallTest, ManyEntriesInstallByteIdentical) {
+  std::vector<Entry> entries;
+  for (int i = 1; i <= 10; ++i) {
+    static const wchar_t* const folders[] = {L"", L"sub\\", L"sub\\deep\\er\\", L"other/", L"Папка\\"};
+    entries.push_back({std::wstring(folders[i % 5]) + L"file" + std::to_wstring(i) + L".bin",
+                       Pattern(static_cast<size_t>(i) * 73000 % 430000, i)});
+  }
+  // A later entry of the same name leaves its own content.
+  entries.push_back({entries[0].name, Pattern(1234, 99)});
+  WritePackage(entries);
+  Install(folder);
+  ExpectCompleted();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i == 0) continue;
+    SCOPED_TRACE(entries[i].name);
+    EXPECT_EQ(ReadFile(folder + L"\\" + entries[i].name), entries[i].bytes);
+  }
+  EXPECT_EQ(Tree(folder).size(), 15u) << "10 files and 5 folders";
+}
+
+TEST_F(InstallTest, TargetsFromTheFolderText) {
+  WritePackage({{L"x.dat", "payload"}});
+  for (const std::wstring& text : {folder, folder + L"\\"}) {
+    Install(text);
+    EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"x.dat"})) << "no doubled separator";
+    testsupport::RemoveTree(folder);
+  }
+
+  const std::wstring before = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::ChangeDirectory(temp.Path()));
+  // A relative folder lies below the current directory.
+  Install(L"Prog");
+  EXPECT_EQ(ReadFile(temp / L"Prog\\x.dat"), "payload");
+  // An empty folder text puts the files at the root of the current drive.
+  const std::wstring name = L"parcelo-install-" + std::to_wstring(GetCurrentProcessId()) + L".dat";
+  WritePackage({{name, "root"}});
+  Install(L"");
+  const std::wstring atRoot = temp.Path().substr(0, 3) + name;
+  EXPECT_EQ(ReadFile(atRoot), "root");
+  platform::RemoveFile(atRoot);
+  platform::ChangeDirectory(before);
+}
+
+TEST_F(InstallTest, ExistingFileIsReplacedAndTruncated) {
+  testsupport::WriteFile(folder + L"\\x.dat", Pattern(5000));
+  WritePackage({{L"x.dat", "new"}});
+  Install(folder);
+  EXPECT_EQ(ReadFile(folder + L"\\x.dat"), "new");
+}
+
+TEST_F(InstallTest, KeysCountAsSetupIniHoldsThemWhenTheRunStarts) {
+  WritePackage({{L"old.bin", "old"}});
+  package::IniReader reader(SetupIniPath());
+  WritePackage({{L"new.bin", "newer"}, {L"two.bin", "2"}});
+  setup::Install(packageDir, reader, folder, page, view);
+  EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"new.bin", L"two.bin"}));
+}
+
+TEST_F(InstallTest, NothingToInstall) {
+  const char* const inis[] = {nullptr, "[Data]\r\nFileSize=5\r\n", "[Data]\r\nFileCount=0\r\n"};
+  for (const char* ini : inis) {
+    for (bool withData : {true, false}) {
+      SCOPED_TRACE(std::string(ini ? ini : "no setup.ini") + (withData ? " with" : " without") + " data.dat");
+      platform::RemoveFile(SetupIniPath());
+      platform::RemoveFile(DataPath());
+      if (ini) testsupport::WriteFile(SetupIniPath(), ini);
+      if (withData) testsupport::WriteFile(DataPath(), "");
+      if (withData) {
+        Install(folder);
+        ExpectCompleted();
+      } else {
+        EXPECT_EQ(InstallFails<platform::FileOpenError>(folder).find(L"Cannot open file \"" + DataPath() + L"\""), 0u);
+        ExpectStoppedRunning();
+      }
+      EXPECT_TRUE(view.moments.empty());
+      EXPECT_FALSE(platform::DirectoryExists(folder)) << "nothing is created";
+    }
+  }
+}
+
+TEST_F(InstallTest, DataDatHeldOpenByAnotherProgram) {
+  WritePackage({{L"x.bin", "x"}});
+  auto holder = platform::FileStream::OpenRead(DataPath());
+  EXPECT_NE(InstallFails<platform::FileOpenError>(folder).find(DataPath()), std::wstring::npos);
+  ExpectStoppedRunning();
+  EXPECT_EQ(view.At(Control::Label4).text, L"");
+  EXPECT_EQ(view.At(Control::ProgressBar1).position, 0);
+  EXPECT_FALSE(platform::DirectoryExists(folder));
+}
+
+TEST_F(InstallTest, ConversionErrors) {
+  struct Case {
+    const char* ini;
+    const wchar_t* message;
+  } cases[] = {
+      {"[Data]\r\nFileCount=\r\nFileSize=5\r\n", L"'' is not a valid integer value"},
+      {"[Data]\r\nFileCount=0\r\nFileSize=1 000\r\n", L"'1 000' is not a valid integer value"},
+      {"[Data]\r\nFileCount=1\r\nFileSize=3000000000\r\n", L"'3000000000' is not a valid integer value"},
+  };
+  testsupport::WriteFile(DataPath(), "abc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    testsupport::WriteFile(SetupIniPath(), c.ini);
+    EXPECT_EQ(InstallFails<platform::ConvertError>(folder), c.message);
+    ExpectStoppedRunning();
+    EXPECT_FALSE(platform::DirectoryExists(folder));
+  }
+}
+
+TEST_F(InstallTest, ConversionErrorAtAnEntry) {
+  WritePackage({{L"one.bin", "1"}, {L"two.bin", "22", L"2x"}, {L"three.bin", "333"}});
+  EXPECT_EQ(InstallFails<platform::ConvertError>(folder), L"'2x' is not a valid integer value");
+  ExpectStoppedRunning();
+  EXPECT_EQ(view.At(Control::Label4).text, L"two.bin");
+  EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"one.bin"}));
+}
+
+TEST_F(InstallTest, RefusedNamesStopTheRunBeforeAnythingIsCreated) {
+  const wchar_t* const refused[] = {
+      L"",
+      L"\\parcelo-escape.bin",
+      L"/parcelo-escape.bin",
+      L"C:parcelo-escape.bin",
+      L"C:\\parcelo-escape.bin",
+      L"new\\c:\\parcelo-escape.bin",
+      L"..\\parcelo-escape.bin",
+      L"../parcelo-escape.bin",
+      L"new\\..\\..\\parcelo-escape.bin",
+      L"new/../x.bin",
+      L"..",
+      L".",
+      L"CON",
+      L"nul.txt",
+      L"new\\Aux.tar.gz",
+      L"prn \\x.bin",
+      L"COM1",
+      L"lpt9.log",
+  };
+  for (const wchar_t* name : refused) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    testsupport::RemoveTree(folder);
+    WritePackage({{L"first.bin", "1"}, {name, "escape"}, {L"last.bin", "3"}});
+    std::wstring message = InstallFails<setup::RefusedNameError>(folder);
+    EXPECT_NE(message.find(L"\"" + std::wstring(name) + L"\""), std::wstring::npos) << message;
+    ExpectStoppedRunning();
+    EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"first.bin"}));
+    EXPECT_EQ(Tree(temp.Path()), (std::vector<std::wstring>{L"package\\", L"package\\data.dat",
+                                                            L"package\\setup.ini", L"target\\",
+                                                            L"target\\first.bin"}));
+    EXPECT_FALSE(platform::FileExists(L"C:\\parcelo-escape.bin"));
+  }
+}
+
+TEST_F(InstallTest, NamesThatOnlyLookLikeRefusedOnes) {
+  const std::vector<std::wstring> names = {L"CONSOLE.txt", L"com10.txt", L"lpt.txt", L"nul_\\x.txt",
+                                           L"..data", L"a..b\\c.txt", L"sub\\.\\d.txt"};
+  std::vector<Entry> entries;
+  for (const std::wstring& name : names) entries.push_back({name, "ok"});
+  WritePackage(entries);
+  Install(folder);
+  ExpectCompleted();
+  EXPECT_EQ(ReadFile(folder + L"\\sub\\d.txt"), "ok");
+  EXPECT_EQ(ReadFile(folder + L"\\a..b\\c.txt"), "ok");
+}
+
+TEST_F(InstallTest, DamagedPackageIsRefusedBeforeAnythingIsWritten) {
+  WritePackage({{L"a.bin", Pattern(300000)}, {L"b.bin", Pattern(10)}});
+  auto data = ReadFile(DataPath());
+  testsupport::WriteFile(DataPath(), data.substr(0, data.size() - 1));
+  std::wstring message = InstallFails<setup::DamagedPackageError>(folder);
+  EXPECT_NE(message.find(L"\"" + DataPath() + L"\""), std::wstring::npos) << message;
+  ExpectStoppedRunning();
+  EXPECT_EQ(view.At(Control::Label4).text, L"");
+  EXPECT_FALSE(platform::DirectoryExists(folder));
+}
+
+TEST_F(InstallTest, NegativeEntrySizeIsADamagedPackage) {
+  WritePackage({{L"a.bin", "aa"}, {L"b.bin", "", L"-1"}, {L"c.bin", "c"}});
+  InstallFails<setup::DamagedPackageError>(folder);
+  EXPECT_EQ(view.At(Control::Label4).text, L"b.bin");
+  EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"a.bin"}));
+}
+
+TEST_F(InstallTest, DataEndingEarlyLeavesNoShortenedFile) {
+  // setup.ini agrees with data.dat's length, but the second entry claims more than is left.
+  const std::string a = Pattern(1000);
+  WritePackage({{L"a.bin", a}, {L"b.bin", Pattern(250000), L"450000"}, {L"c.bin", "c"}});
+  std::wstring message = InstallFails<platform::FileReadError>(folder);
+  EXPECT_NE(message.find(DataPath()), std::wstring::npos) << message;
+  ExpectStoppedRunning();
+  EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"a.bin"}));
+  EXPECT_EQ(ReadFile(folder + L"\\a.bin"), a);
+  EXPECT_NO_THROW(platform::FileStream::OpenReadWrite(DataPath())) << "data.dat is closed";
+}
+
+TEST_F(InstallTest, ProgramSizeOfZeroOrLessLeavesTheFirstBarAtZero) {
+  for (int64_t programSize : {0, -7}) {
+    SCOPED_TRACE(programSize);
+    WritePackage({{L"a.bin", Pattern(450000)}}, programSize);
+    Install(folder);
+    EXPECT_EQ(view.moments, (Moments{{L"a.bin", 0, 0}, {L"a.bin", 0, 44}, {L"a.bin", 0, 88}}));
+    ExpectCompleted();
+  }
+}
+
+TEST_F(InstallTest, TargetThatCannotBeCreated) {
+  struct Case {
+    const wchar_t* what;
+    std::function<void()> prepare;
+    const wchar_t* name;
+  } cases[] = {
+      {L"a folder of that name", [&] { platform::ForceDirectories(folder + L"\\b.bin"); }, L"b.bin"},
+      {L"a file where its folder should be", [&] { testsupport::WriteFile(folder + L"\\sub", "x"); },
+       L"sub\\b.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::RemoveTree(folder);
+    c.prepare();
+    auto before = Tree(folder);
+    WritePackage({{L"a.bin", Pattern(300000)}, {c.name, "b"}, {L"c.bin", "c"}});
+    std::wstring message = InstallFails<platform::FileCreateError>(folder);
+    EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + c.name + L"\""), 0u) << message;
+    ExpectStoppedRunning();
+    before.push_back(L"a.bin");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(Tree(folder), before);
+  }
+}
+
+TEST_F(InstallTest, TargetHeldOpenKeepsItsContent) {
+  testsupport::WriteFile(folder + L"\\b.bin", "keep");
+  WritePackage({{L"a.bin", "a"}, {L"b.bin", Pattern(300000)}});
+  {
+    auto holder = platform::FileStream::OpenReadWrite(folder + L"\\b.bin");
+    InstallFails<platform::FileCreateError>(folder);
+  }
+  EXPECT_EQ(ReadFile(folder + L"\\b.bin"), "keep");
+  EXPECT_EQ(ReadFile(folder + L"\\a.bin"), "a");
+}
+
+}  // namespace
