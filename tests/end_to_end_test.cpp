@@ -1,0 +1,119 @@
+// Packages written by the real build, installed by the real installation.
+#include <gtest/gtest.h>
+
+#include "builder/Build.h"
+#include "package/IniReader.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "setup/Install.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+class QuietProgress : public builder::ProgressDisplay {
+ public:
+  void Show() override {}
+  void Close() override {}
+  void SetPhase(std::wstring_view) override {}
+  void SetFileName(std::wstring_view) override {}
+  void SetTotalBar(int) override {}
+  void SetFileBar(int) override {}
+  void ProcessMessages() override {}
+};
+
+class QuietDialogs : public builder::DialogService {
+ public:
+  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
+    shown.emplace_back(text);
+    return IDOK;
+  }
+  void ShowMessage(std::wstring_view text) override { shown.emplace_back(text); }
+  std::vector<std::wstring> shown;
+};
+
+class QuietView : public setup::InstallView {
+ public:
+  void SetVisible(setup::Control, bool) override {}
+  void SetEnabled(setup::Control, bool) override {}
+  void SetText(setup::Control control, const std::wstring& text) override {
+    if (control == setup::Control::Label1) headline = text;
+  }
+  void SetPosition(setup::Control, int) override {}
+  void ProcessMessages() override {}
+  std::wstring headline;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::WriteFile(dir / L"Parcelo.dat", testsupport::Pattern(70000, 9));
+    project.productName = L"Лабиринт";
+    project.companyName = L"Morvane";
+    project.defaultPath = L"C:\\Игры\\Лабиринт";
+    project.setupFileName = L"Setup.exe";
+    project.outputFolder = dir / L"out";
+    project.useReadMe = true;
+    project.readMe.lines = {L"Первая строка", L"Вторая"};
+    project.startDirectory = dir.Path();
+  }
+
+  // A source file below dir\src with `size` bytes, listed under its relative name.
+  void Add(const std::wstring& relativeName, size_t size, unsigned seed) {
+    testsupport::WriteFile(dir / (L"src\\" + relativeName), testsupport::Pattern(size, seed));
+    project.entries.push_back({relativeName, dir / L"src", std::to_wstring(size)});
+  }
+
+  void Build() {
+    QuietProgress progress;
+    builder::BuildHost host{progress, dialogs, [] {}, nullptr};
+    builder::BuildPackage(project, host);
+  }
+
+  void InstallInto(const std::wstring& folder) {
+    package::IniReader ini(project.outputFolder + L"\\setup.ini");
+    uint8_t page = 5;
+    setup::Install(project.outputFolder, ini, folder, page, view);
+  }
+
+  TempDir dir;
+  builder::Project project;
+  QuietDialogs dialogs;
+  QuietView view;
+};
+
+TEST_F(EndToEnd, InstalledFilesAreByteIdentical) {
+  Add(L"empty.txt", 0, 1);
+  Add(L"block.bin", 200000, 2);
+  Add(L"block and one.bin", 200001, 3);
+  Add(L"sub\\a.txt", 450000, 4);
+  Add(L"sub\\deeper\\Документ.txt", 1234, 5);
+  Build();
+  ASSERT_EQ(dialogs.shown, std::vector<std::wstring>{L"Установочная программа создана"});
+  EXPECT_EQ(ReadFile(project.outputFolder + L"\\Setup.exe"), ReadFile(dir / L"Parcelo.dat"));
+
+  std::wstring target = dir / L"installed";
+  InstallInto(target);
+  EXPECT_EQ(view.headline, L"Установка завершена, нажмите \"Готово\" для выхода.");
+  for (const auto& entry : project.entries) {
+    SCOPED_TRACE(testing::PrintToString(entry.relativeName));
+    EXPECT_EQ(ReadFile(target + L"\\" + entry.relativeName), ReadFile(package::SourcePath(entry)));
+  }
+}
+
+// A source that grew after it was listed stops the build; the package it leaves is shorter
+// than its setup.ini says, and the installation refuses it before writing anything.
+TEST_F(EndToEnd, BrokenBuildLeavesAPackageThatIsRefused) {
+  Add(L"first.bin", 300000, 1);
+  Add(L"second.bin", 1000, 2);
+  testsupport::WriteFile(dir / L"src\\second.bin", testsupport::Pattern(1500, 2));
+  EXPECT_THROW(Build(), platform::Error);
+
+  std::wstring target = dir / L"installed";
+  EXPECT_THROW(InstallInto(target), setup::DamagedPackageError);
+  EXPECT_FALSE(platform::FileExists(target + L"\\first.bin"));
+}
+
+}  // namespace
