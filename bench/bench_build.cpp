@@ -1,1 +1,116 @@
-int main() { return 0; }
+// The package build against a plain block copy of the same source files into one file.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "builder/Build.h"
+#include "package/BlockCopy.h"
+#include "platform/Error.h"
+
+namespace {
+
+// Timed rounds per case; the fastest of each side counts, so that a stray stall of the
+// machine does not decide the ratio.
+constexpr int kRounds = 3;
+constexpr size_t kTemplateSize = 100000;
+
+class SilentProgress final : public builder::ProgressDisplay {
+ public:
+  void Show() override {}
+  void Close() override {}
+  void SetPhase(std::wstring_view) override {}
+  void SetFileName(std::wstring_view) override {}
+  void SetTotalBar(int) override {}
+  void SetFileBar(int) override {}
+  void ProcessMessages() override {}
+};
+
+class AnsweringDialogs final : public builder::DialogService {
+ public:
+  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
+    last = text;
+    return IDOK;
+  }
+  void ShowMessage(std::wstring_view text) override { last = text; }
+  std::wstring last;
+};
+
+double BaselineSeconds(const bench::Sources& sources, const std::wstring& target) {
+  bench::Stopwatch clock;
+  {
+    auto dest = platform::FileStream::Create(target);
+    std::vector<std::byte> block(package::kCopyBlockSize);
+    for (const package::FileEntry& entry : sources.entries) {
+      auto source = platform::FileStream::OpenRead(package::SourcePath(entry));
+      for (int64_t left = source.Size(); left > 0;) {
+        const auto piece = static_cast<size_t>(std::min<int64_t>(left, block.size()));
+        source.ReadBuffer(block.data(), piece);
+        dest.WriteBuffer(block.data(), piece);
+        left -= static_cast<int64_t>(piece);
+      }
+    }
+  }
+  const double seconds = clock.Seconds();
+  platform::RemoveFile(target);
+  return seconds;
+}
+
+// The project is copied before the clock starts, as the window copies its own on "OK".
+double BuildSeconds(builder::Project project) {
+  SilentProgress progress;
+  AnsweringDialogs dialogs;
+  bool closed = false;
+  builder::BuildHost host{
+      .progress = progress, .dialogs = dialogs, .closeBuilder = [&] { closed = true; }};
+  bench::Stopwatch clock;
+  const std::wstring dataPath =
+      platform::IncludeTrailingBackslash(project.outputFolder) + package::kDataName;
+  builder::BuildPackage(std::move(project), host);
+  const double seconds = clock.Seconds();
+  if (!closed) throw platform::Error(L"the build stopped: " + dialogs.last);
+  platform::RemoveFile(dataPath);
+  return seconds;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    const std::wstring here = platform::CurrentDirectory();
+    {
+      auto launcher = platform::FileStream::Create(here + L"\\Parcelo.dat");
+      const std::vector<char> bytes(kTemplateSize, 'L');
+      launcher.WriteBuffer(bytes.data(), bytes.size());
+    }
+    for (const bench::Case& c : bench::kCases) {
+      const bench::Sources sources = bench::MakeSources(here, c);
+      const std::wstring name(c.name, c.name + strlen(c.name));
+      builder::Project project;
+      project.productName = L"Bench";
+      project.companyName = L"Parcelo";
+      project.defaultPath = L"C:\\Program Files\\Bench";
+      project.setupFileName = L"Setup.exe";
+      project.outputFolder = here + L"\\package-" + name;
+      project.entries = sources.entries;
+      project.startDirectory = here;
+
+      double baseline = 1e30, build = 1e30;
+      for (int round = 0; round < kRounds; ++round) {
+        baseline =
+            std::min(baseline, BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat"));
+        build = std::min(build, BuildSeconds(project));
+      }
+      std::printf(
+          "build case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.2f "
+          "peak_mb=%.1f\n",
+          c.name, c.files, static_cast<long long>(sources.totalBytes), build, baseline,
+          build / baseline, bench::PeakWorkingSetMb());
+      std::fflush(stdout);
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_build: %s\n", error.what());
+    return 1;
+  }
+}

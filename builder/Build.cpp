@@ -22,8 +22,8 @@ namespace {
 constexpr wchar_t kErrorCaption[] = L"Ошибка!";
 constexpr wchar_t kNoRoom[] =
     L"Ни на одном из ваших дисков нет достаточного\rсвободного места для создания установки";
-// Begins with a Latin "C", as the program has always shown it.
-constexpr wchar_t kWritingIni[] = L"C" L"оздание файла INI...";
+// Its first letter is the Latin "C" (U+0043), as the program has always shown it.
+constexpr wchar_t kWritingIni[] = L"Cоздание файла INI...";
 constexpr wchar_t kWritingData[] = L"Создание файла с программой...";
 constexpr wchar_t kBuilt[] = L"Установочная программа создана";
 
@@ -105,17 +105,21 @@ std::optional<std::wstring> OverwriteProblem(const Project& project, const std::
   return std::nullopt;
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
 
 bool HasDrive(std::wstring_view path) {
-  return path.size() >= 2 && path[1] == L':' && ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z');
+  return path.size() >= 2 && path[1] == L':' &&
+         ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z');
 }
 
 // "C:" of C:\Tools, "\\server\share" of \\server\share\Tools.
 std::wstring RootOf(const std::wstring& path) {
   if (HasDrive(path)) return path.substr(0, 2);
   const size_t share = path.find_first_of(L"\\/", 2);
-  return path.substr(0, share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));
+  return path.substr(0,
+                     share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));
 }
 
 // Writes one package; every step leaves its files in place when a later one throws.
@@ -176,8 +180,10 @@ class PackageWriter {
   }
 
   void WriteTextPages() {
-    if (project_.useReadMe) package::SaveLines(prefix_ + package::kReadMeName, project_.readMe.lines);
-    if (project_.useLicense) package::SaveLines(prefix_ + package::kLicenseName, project_.license.lines);
+    if (project_.useReadMe)
+      package::SaveLines(prefix_ + package::kReadMeName, project_.readMe.lines);
+    if (project_.useLicense)
+      package::SaveLines(prefix_ + package::kLicenseName, project_.license.lines);
   }
 
   // Byte for byte; a template that does not fit the buffer goes through it in pieces.

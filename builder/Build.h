@@ -32,8 +32,10 @@ using ArchiverStep = std::function<void(const ArchiverJob& job, ProgressDisplay&
 struct BuildHost {
   ProgressDisplay& progress;
   DialogService& dialogs;
-  std::function<void()> closeBuilder;  // closes the builder window, which ends the builder
-  ArchiverStep runArchiver;            // called in archiver mode when given
+  // Closes the builder window, which ends the builder.
+  std::function<void()> closeBuilder = nullptr;
+  // Called in archiver mode when given.
+  ArchiverStep runArchiver = nullptr;
   const DriveQueries& drives = SystemDrives();
 };
 

@@ -40,11 +40,15 @@ class RecordingProgress : public builder::ProgressDisplay {
   void Show() override { log_.push_back(L"show"); }
   void Close() override { log_.push_back(L"close"); }
   void SetPhase(std::wstring_view text) override { log_.push_back(L"phase:" + (phase = text)); }
-  void SetFileName(std::wstring_view text) override { log_.push_back(L"name:" + (fileName = text)); }
+  void SetFileName(std::wstring_view text) override {
+    log_.push_back(L"name:" + (fileName = text));
+  }
   void SetTotalBar(int percent) override {
     log_.push_back(L"total:" + std::to_wstring(total = percent));
   }
-  void SetFileBar(int percent) override { log_.push_back(L"bar:" + std::to_wstring(bar = percent)); }
+  void SetFileBar(int percent) override {
+    log_.push_back(L"bar:" + std::to_wstring(bar = percent));
+  }
   void ProcessMessages() override { log_.push_back(L"messages"); }
 
   std::wstring phase, fileName;
@@ -62,7 +66,9 @@ class RecordingDialogs : public builder::DialogService {
                    std::to_wstring(flags));
     return IDOK;
   }
-  void ShowMessage(std::wstring_view text) override { log_.push_back(L"notice:" + std::wstring(text)); }
+  void ShowMessage(std::wstring_view text) override {
+    log_.push_back(L"notice:" + std::wstring(text));
+  }
 
  private:
   Log& log_;
@@ -158,13 +164,14 @@ TEST_F(BuildTest, WritesThePackageAndClosesTheBuilder) {
   project.readMe.font = {L"Arial", 12, 255};
   Build(project);
 
-  EXPECT_EQ(ReadFile(out + L"\\setup.ini"),
-            "[Main]\r\nProgName=\xC0\xF2\xEB\xE0\xF1\r\nCompanyName=North\r\n"
-            "DefaultPath=C:\\Program Files\\Atlas\r\nUseReadMe=0\r\nUseLicense=-1\r\n\r\n"
-            "[Data]\r\nFileCount=2\r\nFileSize=3\r\n\r\n"
-            "[ReadMe]\r\nFontName=Arial\r\nSize=12\r\nColor=255\r\n\r\n"
-            "[License]\r\nFontName=MS Sans Serif\r\nSize=8\r\nColor=-16777208\r\n\r\n"
-            "[Files]\r\nFileName1=f0.bin\r\nFileSize1=3\r\nFileName2=sub\\f1.bin\r\nFileSize2=0\r\n");
+  EXPECT_EQ(
+      ReadFile(out + L"\\setup.ini"),
+      "[Main]\r\nProgName=\xC0\xF2\xEB\xE0\xF1\r\nCompanyName=North\r\n"
+      "DefaultPath=C:\\Program Files\\Atlas\r\nUseReadMe=0\r\nUseLicense=-1\r\n\r\n"
+      "[Data]\r\nFileCount=2\r\nFileSize=3\r\n\r\n"
+      "[ReadMe]\r\nFontName=Arial\r\nSize=12\r\nColor=255\r\n\r\n"
+      "[License]\r\nFontName=MS Sans Serif\r\nSize=8\r\nColor=-16777208\r\n\r\n"
+      "[Files]\r\nFileName1=f0.bin\r\nFileSize1=3\r\nFileName2=sub\\f1.bin\r\nFileSize2=0\r\n");
   EXPECT_EQ(ReadFile(out + L"\\data.dat"), Payload(project, 2));
   EXPECT_EQ(ReadFile(out + L"\\License.txt"), "line 1\r\n\r\nline 3");
   EXPECT_FALSE(platform::FileExists(out + L"\\ReadMe.txt"));
@@ -191,7 +198,8 @@ TEST_F(BuildTest, ChecksRunInTheirOrderAndWriteNothing) {
       {L"Не введен путь по умолчанию", [&] { project.defaultPath = complete.defaultPath; }},
       {L"Не введено имя файла установки", [&] { project.setupFileName = complete.setupFileName; }},
       {L"Не введена папка сохранения инсталятора", [&] { project.outputFolder = out; }},
-      {L"Не выбран ни один файл для установки", [&] {
+      {L"Не выбран ни один файл для установки",
+       [&] {
          project.entries = complete.entries;
          project.startDirectory = start;
        }},
@@ -330,22 +338,30 @@ TEST_F(BuildTest, EachFailingStepStopsThereAndRemovesNothing) {
          p.outputFolder = temp / L"file\\out";
          return std::nullopt;
        },
-       L"Unable to write to " + temp / L"file\\out\\setup.ini", {}, 0},
+       L"Unable to write to " + temp / L"file\\out\\setup.ini",
+       {},
+       0},
       {"creating data.dat",
        [&](Project&) {
          platform::ForceDirectories(out + L"\\data.dat");
          return std::nullopt;
        },
-       L"Cannot create file \"" + out + L"\\data.dat\". ", {L"setup.ini"}, 0},
+       L"Cannot create file \"" + out + L"\\data.dat\". ",
+       {L"setup.ini"},
+       0},
       {"opening a deleted source",
        [&](Project&) {
          platform::RemoveFile(src / L"f1.bin");
          return std::nullopt;
        },
-       L"Cannot open file \"" + src / L"f1.bin" + L"\". ", {L"setup.ini", L"data.dat"}, 1},
+       L"Cannot open file \"" + src / L"f1.bin" + L"\". ",
+       {L"setup.ini", L"data.dat"},
+       1},
       {"opening a source held open elsewhere",
        [&](Project&) { return platform::FileStream::OpenRead(src / L"f1.bin"); },
-       L"Cannot open file \"" + src / L"f1.bin" + L"\". ", {L"setup.ini", L"data.dat"}, 1},
+       L"Cannot open file \"" + src / L"f1.bin" + L"\". ",
+       {L"setup.ini", L"data.dat"},
+       1},
       {"a source that changed its size",
        [&](Project&) {
          WriteFile(src / L"f1.bin", std::string(201, 'x'));
@@ -353,28 +369,32 @@ TEST_F(BuildTest, EachFailingStepStopsThereAndRemovesNothing) {
        },
        L"Файл \"" + src / L"f1.bin" +
            L"\" изменился после добавления в список: размер в списке 200 байт, сейчас 201 байт",
-       {L"setup.ini", L"data.dat"}, 1},
+       {L"setup.ini", L"data.dat"},
+       1},
       {"saving License.txt",
        [&](Project&) {
          platform::ForceDirectories(out + L"\\License.txt");
          return std::nullopt;
        },
        L"Cannot create file \"" + out + L"\\License.txt\". ",
-       {L"setup.ini", L"data.dat", L"ReadMe.txt"}, 3},
+       {L"setup.ini", L"data.dat", L"ReadMe.txt"},
+       3},
       {"opening Parcelo.dat",
        [&](Project&) {
          platform::RemoveFile(start / L"Parcelo.dat");
          return std::nullopt;
        },
        L"Cannot open file \"" + start + L"\\Parcelo.dat\". ",
-       {L"setup.ini", L"data.dat", L"ReadMe.txt", L"License.txt"}, 3},
+       {L"setup.ini", L"data.dat", L"ReadMe.txt", L"License.txt"},
+       3},
       {"creating the setup file",
        [&](Project&) {
          WriteFile(out + L"\\Setup.exe", "in use");
          return platform::FileStream::OpenRead(out + L"\\Setup.exe");
        },
        L"Cannot create file \"" + out + L"\\Setup.exe\". ",
-       {L"setup.ini", L"data.dat", L"ReadMe.txt", L"License.txt"}, 3},
+       {L"setup.ini", L"data.dat", L"ReadMe.txt", L"License.txt"},
+       3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.step);
@@ -388,7 +408,8 @@ TEST_F(BuildTest, EachFailingStepStopsThereAndRemovesNothing) {
       Build(project);
       ADD_FAILURE() << "the build went through";
     } catch (const platform::Error& error) {
-      EXPECT_TRUE(StartsWith(error.Message(), row.message)) << testing::PrintToString(error.Message());
+      EXPECT_TRUE(StartsWith(error.Message(), row.message))
+          << testing::PrintToString(error.Message());
     }
     held.reset();
     for (const std::wstring& name : row.left)
@@ -472,7 +493,8 @@ TEST(OutputPrefix, FullFoldersStayAsTypedRelativeOnesJoinTheStartDirectory) {
       {L"\\Setups", L"\\\\server\\share\\Tools", L"\\\\server\\share\\Setups\\"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(builder::OutputPrefix(c.folder, c.start), c.expected) << testing::PrintToString(c.folder);
+    EXPECT_EQ(builder::OutputPrefix(c.folder, c.start), c.expected)
+        << testing::PrintToString(c.folder);
 }
 
 TEST_F(BuildTest, RefusesToWriteOverItsOwnSourcesOrFiles) {
@@ -501,7 +523,8 @@ TEST_F(BuildTest, RefusesToWriteOverItsOwnSourcesOrFiles) {
     Build(project);
     if (c.refusal) {
       ASSERT_EQ(log.size(), 1u);
-      EXPECT_TRUE(StartsWith(log[0], L"box:" + std::wstring(c.refusal))) << testing::PrintToString(log[0]);
+      EXPECT_TRUE(StartsWith(log[0], L"box:" + std::wstring(c.refusal)))
+          << testing::PrintToString(log[0]);
       EXPECT_EQ(ReadFile(out + L"\\" + c.entryName), "source");
       EXPECT_FALSE(platform::FileExists(out + L"\\setup.ini"));
     } else {
