@@ -96,11 +96,14 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
   pageNumber = kInstallPage;
   ShowRunning(view);
 
-  platform::FileStream data = platform::FileStream::OpenRead(startDirectory + L"\\" + package::kDataName);
+  platform::FileStream data =
+      platform::FileStream::OpenRead(startDirectory + L"\\" + package::kDataName);
   // The keys count as setup.ini holds them now, not as when the window read it.
   setupIni.Refresh();
-  const int32_t fileCount = ReadInteger(setupIni, ini::kData, ini::kFileCount, ini::kDefaultFileCount);
-  const int64_t programSize = ReadInteger(setupIni, ini::kData, ini::kFileSize, ini::kDefaultProgramSize);
+  const int32_t fileCount =
+      ReadInteger(setupIni, ini::kData, ini::kFileCount, ini::kDefaultFileCount);
+  const int64_t programSize =
+      ReadInteger(setupIni, ini::kData, ini::kFileSize, ini::kDefaultProgramSize);
   if (fileCount > 0 && data.Size() < programSize) throw DamagedPackageError(data.Path());
 
   const InstallFolder folder(folderText);
@@ -115,7 +118,8 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
   // 64 bits, so that a count of 2147483647 cannot overflow the counter.
   for (int64_t n = 1; n <= fileCount; ++n) {
     const auto key = static_cast<int32_t>(n);
-    const std::wstring name = setupIni.ReadString(ini::kFiles, ini::FileNameKey(key), kDefaultFileName);
+    const std::wstring name =
+        setupIni.ReadString(ini::kFiles, ini::FileNameKey(key), kDefaultFileName);
     view.SetText(Control::Label4, name);
     view.ProcessMessages();
     entrySize = ReadInteger(setupIni, ini::kFiles, ini::FileSizeKey(key), ini::kDefaultEntrySize);

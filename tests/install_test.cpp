@@ -142,19 +142,21 @@ class InstallTest : public ::testing::Test {
 
   void ExpectCompleted() {
     EXPECT_EQ(page, setup::kInstallPage);
-    for (Control c : {Control::ProgressBar1, Control::ProgressBar2, Control::Label2, Control::Label4,
-                      Control::GroupBox1, Control::Button2, Control::Button3})
+    for (Control c : {Control::ProgressBar1, Control::ProgressBar2, Control::Label2,
+                      Control::Label4, Control::GroupBox1, Control::Button2, Control::Button3})
       EXPECT_FALSE(view.At(c).visible) << static_cast<int>(c);
     EXPECT_TRUE(view.At(Control::Button4).visible);
     EXPECT_TRUE(view.At(Control::Button4).enabled);
     EXPECT_EQ(view.At(Control::Button4).text, L"Готово");
-    EXPECT_EQ(view.At(Control::Label1).text, L"Установка завершена, нажмите \"Готово\" для выхода.");
+    EXPECT_EQ(view.At(Control::Label1).text,
+              L"Установка завершена, нажмите \"Готово\" для выхода.");
   }
 
   // A failed run leaves the running page: Cancel disabled, no way back or on.
   void ExpectStoppedRunning() {
     EXPECT_EQ(page, setup::kInstallPage);
-    for (Control c : {Control::ProgressBar1, Control::ProgressBar2, Control::Label2, Control::Label4})
+    for (Control c :
+         {Control::ProgressBar1, Control::ProgressBar2, Control::Label2, Control::Label4})
       EXPECT_TRUE(view.At(c).visible) << static_cast<int>(c);
     for (Control c : {Control::GroupBox1, Control::Button2, Control::Button3})
       EXPECT_FALSE(view.At(c).visible) << static_cast<int>(c);
@@ -179,7 +181,7 @@ TEST_F(InstallTest, WorkedExampleBarsAndFiles) {
   Install(folder);
 
   const Moments expected = {
-      {L"a.bin", 0, 0},      {L"a.bin", 20, 44},     {L"a.bin", 40, 88},
+      {L"a.bin", 0, 0},        {L"a.bin", 20, 44},      {L"a.bin", 40, 88},
       {L"sub\\b.txt", 40, 88}, {L"sub\\b.txt", 65, 36}, {L"sub\\b.txt", 85, 72},
   };
   EXPECT_EQ(view.moments, expected);
@@ -220,7 +222,8 @@ TEST_F(InstallTest, BlockBoundaries) {
 TEST_F(InstallTest, ManyEntriesInstallByteIdentical) {
   std::vector<Entry> entries;
   for (int i = 1; i <= 10; ++i) {
-    static const wchar_t* const folders[] = {L"", L"sub\\", L"sub\\deep\\er\\", L"other/", L"Папка\\"};
+    static const wchar_t* const folders[] = {L"", L"sub\\", L"sub\\deep\\er\\", L"other/",
+                                             L"Папка\\"};
     entries.push_back({std::wstring(folders[i % 5]) + L"file" + std::to_wstring(i) + L".bin",
                        Pattern(static_cast<size_t>(i) * 73000 % 430000, i)});
   }
@@ -279,7 +282,8 @@ TEST_F(InstallTest, NothingToInstall) {
   const char* const inis[] = {nullptr, "[Data]\r\nFileSize=5\r\n", "[Data]\r\nFileCount=0\r\n"};
   for (const char* ini : inis) {
     for (bool withData : {true, false}) {
-      SCOPED_TRACE(std::string(ini ? ini : "no setup.ini") + (withData ? " with" : " without") + " data.dat");
+      SCOPED_TRACE(std::string(ini ? ini : "no setup.ini") + (withData ? " with" : " without") +
+                   " data.dat");
       platform::RemoveFile(SetupIniPath());
       platform::RemoveFile(DataPath());
       if (ini) testsupport::WriteFile(SetupIniPath(), ini);
@@ -288,7 +292,8 @@ TEST_F(InstallTest, NothingToInstall) {
         Install(folder);
         ExpectCompleted();
       } else {
-        EXPECT_EQ(InstallFails<platform::FileOpenError>(folder).find(L"Cannot open file \"" + DataPath() + L"\""), 0u);
+        std::wstring message = InstallFails<platform::FileOpenError>(folder);
+        EXPECT_EQ(message.find(L"Cannot open file \"" + DataPath() + L"\""), 0u) << message;
         ExpectStoppedRunning();
       }
       EXPECT_TRUE(view.moments.empty());
@@ -314,7 +319,8 @@ TEST_F(InstallTest, ConversionErrors) {
   } cases[] = {
       {"[Data]\r\nFileCount=\r\nFileSize=5\r\n", L"'' is not a valid integer value"},
       {"[Data]\r\nFileCount=0\r\nFileSize=1 000\r\n", L"'1 000' is not a valid integer value"},
-      {"[Data]\r\nFileCount=1\r\nFileSize=3000000000\r\n", L"'3000000000' is not a valid integer value"},
+      {"[Data]\r\nFileCount=1\r\nFileSize=3000000000\r\n",
+       L"'3000000000' is not a valid integer value"},
   };
   testsupport::WriteFile(DataPath(), "abc");
   for (const Case& c : cases) {
@@ -363,16 +369,17 @@ TEST_F(InstallTest, RefusedNamesStopTheRunBeforeAnythingIsCreated) {
     EXPECT_NE(message.find(L"\"" + std::wstring(name) + L"\""), std::wstring::npos) << message;
     ExpectStoppedRunning();
     EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"first.bin"}));
-    EXPECT_EQ(Tree(temp.Path()), (std::vector<std::wstring>{L"package\\", L"package\\data.dat",
-                                                            L"package\\setup.ini", L"target\\",
-                                                            L"target\\first.bin"}));
+    EXPECT_EQ(Tree(temp.Path()),
+              (std::vector<std::wstring>{L"package\\", L"package\\data.dat", L"package\\setup.ini",
+                                         L"target\\", L"target\\first.bin"}));
     EXPECT_FALSE(platform::FileExists(L"C:\\parcelo-escape.bin"));
   }
 }
 
 TEST_F(InstallTest, NamesThatOnlyLookLikeRefusedOnes) {
-  const std::vector<std::wstring> names = {L"CONSOLE.txt", L"com10.txt", L"lpt.txt", L"nul_\\x.txt",
-                                           L"..data", L"a..b\\c.txt", L"sub\\.\\d.txt"};
+  const std::vector<std::wstring> names = {L"CONSOLE.txt",  L"com10.txt", L"lpt.txt",
+                                           L"nul_\\x.txt",  L"..data",    L"a..b\\c.txt",
+                                           L"sub\\.\\d.txt"};
   std::vector<Entry> entries;
   for (const std::wstring& name : names) entries.push_back({name, "ok"});
   WritePackage(entries);
@@ -428,9 +435,10 @@ TEST_F(InstallTest, TargetThatCannotBeCreated) {
     std::function<void()> prepare;
     const wchar_t* name;
   } cases[] = {
-      {L"a folder of that name", [&] { platform::ForceDirectories(folder + L"\\b.bin"); }, L"b.bin"},
-      {L"a file where its folder should be", [&] { testsupport::WriteFile(folder + L"\\sub", "x"); },
-       L"sub\\b.bin"},
+      {L"a folder of that name", [&] { platform::ForceDirectories(folder + L"\\b.bin"); },
+       L"b.bin"},
+      {L"a file where its folder should be",
+       [&] { testsupport::WriteFile(folder + L"\\sub", "x"); }, L"sub\\b.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -439,7 +447,8 @@ TEST_F(InstallTest, TargetThatCannotBeCreated) {
     auto before = Tree(folder);
     WritePackage({{L"a.bin", Pattern(300000)}, {c.name, "b"}, {L"c.bin", "c"}});
     std::wstring message = InstallFails<platform::FileCreateError>(folder);
-    EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + c.name + L"\""), 0u) << message;
+    EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + c.name + L"\""), 0u)
+        << message;
     ExpectStoppedRunning();
     before.push_back(L"a.bin");
     std::sort(before.begin(), before.end());
