@@ -1,6 +1,7 @@
 // The package build against a plain block copy of the same source files into one file.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -56,16 +57,15 @@ double BaselineSeconds(const bench::Sources& sources, const std::wstring& target
   return seconds;
 }
 
-// The project is copied before the clock starts, as the window copies its own on "OK".
 double BuildSeconds(builder::Project project) {
   SilentProgress progress;
   AnsweringDialogs dialogs;
   bool closed = false;
   builder::BuildHost host{
       .progress = progress, .dialogs = dialogs, .closeBuilder = [&] { closed = true; }};
-  bench::Stopwatch clock;
   const std::wstring dataPath =
       platform::IncludeTrailingBackslash(project.outputFolder) + package::kDataName;
+  bench::Stopwatch clock;
   builder::BuildPackage(std::move(project), host);
   const double seconds = clock.Seconds();
   if (!closed) throw platform::Error(L"the build stopped: " + dialogs.last);
@@ -86,20 +86,22 @@ int main() {
     for (const bench::Case& c : bench::kCases) {
       const bench::Sources sources = bench::MakeSources(here, c);
       const std::wstring name(c.name, c.name + strlen(c.name));
-      builder::Project project;
-      project.productName = L"Bench";
-      project.companyName = L"Parcelo";
-      project.defaultPath = L"C:\\Program Files\\Bench";
-      project.setupFileName = L"Setup.exe";
-      project.outputFolder = here + L"\\package-" + name;
-      project.entries = sources.entries;
-      project.startDirectory = here;
+      builder::Project fields;
+      fields.productName = L"Bench";
+      fields.companyName = L"Parcelo";
+      fields.defaultPath = L"C:\\Program Files\\Bench";
+      fields.setupFileName = L"Setup.exe";
+      fields.outputFolder = here + L"\\package-" + name;
+      fields.startDirectory = here;
 
       double baseline = 1e30, build = 1e30;
       for (int round = 0; round < kRounds; ++round) {
         baseline =
             std::min(baseline, BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat"));
-        build = std::min(build, BuildSeconds(project));
+        // The sources stand for the file list; the build gets its own copy, as from the window.
+        builder::Project project = fields;
+        project.entries = sources.entries;
+        build = std::min(build, BuildSeconds(std::move(project)));
       }
       std::printf(
           "build case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.2f "
