@@ -1,12 +1,6 @@
 #include "package/SetupIni.h"
 
-#include "platform/FileSystem.h"
-
 namespace package {
-
-std::wstring SourcePath(const FileEntry& entry) {
-  return platform::IncludeTrailingBackslash(entry.sourceFolder) + entry.relativeName;
-}
 
 namespace ini {
 std::wstring FileNameKey(int32_t n) {

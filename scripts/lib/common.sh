@@ -60,7 +60,8 @@ wine_start() {
     "$(wine_bin)" wineboot --init </dev/null >/dev/null 2>&1 || true
     "$(wineserver_bin)" -w
   fi
-  "$(wineserver_bin)" -p
+  # Fails when a server already runs for this prefix, which is as good.
+  "$(wineserver_bin)" -p 2>/dev/null || true
   trap wine_stop EXIT
   # Bring up Wine's own services now, detached from our output: started by the first test
   # instead, they would inherit its pipes and keep CTest waiting for them to close.
