@@ -24,7 +24,7 @@ class SilentProgress final : public builder::ProgressDisplay {
   void SetFileName(std::wstring_view) override {}
   void SetTotalBar(int) override {}
   void SetFileBar(int) override {}
-  void ProcessMessages() override {}
+  void ProcessMessages() override { bench::ProcessMessages(); }
 };
 
 class AnsweringDialogs final : public builder::DialogService {

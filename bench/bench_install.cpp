@@ -28,13 +28,7 @@ class MessageLoopView : public setup::InstallView {
     if (control == Control::Label1) completed = true;
   }
   void SetPosition(Control, int) override {}
-  void ProcessMessages() override {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
+  void ProcessMessages() override { bench::ProcessMessages(); }
 
   bool completed = false;
 };

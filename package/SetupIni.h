@@ -34,6 +34,7 @@ inline constexpr wchar_t kDefaultProgramSize[] = L"1";
 inline constexpr wchar_t kDefaultFontName[] = L"Arial";
 inline constexpr wchar_t kDefaultFontSize[] = L"16";
 inline constexpr wchar_t kDefaultColor[] = L"0";
+inline constexpr wchar_t kDefaultFileName[] = L"";
 inline constexpr wchar_t kDefaultEntrySize[] = L"0";
 
 std::wstring FileNameKey(int32_t n);  // FileName<n>

@@ -71,9 +71,10 @@ int64_t DiskFree(int drive) {
   wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', 0};
   ULARGE_INTEGER available;
   // Without this a missing floppy or card reader would pop up a system dialog.
-  UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  DWORD oldMode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
   BOOL ok = GetDiskFreeSpaceExW(root, &available, nullptr, nullptr);
-  SetErrorMode(oldMode);
+  SetThreadErrorMode(oldMode, nullptr);
   if (!ok) return -1;
   return static_cast<int64_t>(available.QuadPart);
 }

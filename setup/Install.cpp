@@ -19,7 +19,6 @@ namespace ini = package::ini;
 constexpr wchar_t kInstallingText[] = L"Установка программы...";
 constexpr wchar_t kDoneCaption[] = L"Готово";
 constexpr wchar_t kCompletedText[] = L"Установка завершена, нажмите \"Готово\" для выхода.";
-constexpr wchar_t kDefaultFileName[] = L"";
 
 int32_t ReadInteger(const package::IniReader& setupIni, std::wstring_view section,
                     std::wstring_view key, std::wstring_view defaultValue) {
@@ -119,7 +118,7 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
   for (int64_t n = 1; n <= fileCount; ++n) {
     const auto key = static_cast<int32_t>(n);
     const std::wstring name =
-        setupIni.ReadString(ini::kFiles, ini::FileNameKey(key), kDefaultFileName);
+        setupIni.ReadString(ini::kFiles, ini::FileNameKey(key), ini::kDefaultFileName);
     view.SetText(Control::Label4, name);
     view.ProcessMessages();
     entrySize = ReadInteger(setupIni, ini::kFiles, ini::FileSizeKey(key), ini::kDefaultEntrySize);
