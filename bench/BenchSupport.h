@@ -41,16 +41,6 @@ inline double PeakWorkingSetMb() {
   return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
-// What a window's "process pending messages" costs: under Wine every look at the queue is a
-// round trip to the wineserver, so the benchmarks pay it as the programs do.
-inline void ProcessMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
 struct Case {
   const char* name;
   int files;

@@ -8,6 +8,7 @@
 #include "builder/Build.h"
 #include "package/BlockCopy.h"
 #include "platform/Error.h"
+#include "ui/MessageQueue.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class SilentProgress final : public builder::ProgressDisplay {
   void SetFileName(std::wstring_view) override {}
   void SetTotalBar(int) override {}
   void SetFileBar(int) override {}
-  void ProcessMessages() override { bench::ProcessMessages(); }
+  void ProcessMessages() override { ui::ProcessMessages(); }
 };
 
 class AnsweringDialogs final : public builder::DialogService {

@@ -13,6 +13,7 @@
 #include "package/SetupIni.h"
 #include "platform/Error.h"
 #include "setup/Install.h"
+#include "ui/MessageQueue.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class MessageLoopView : public setup::InstallView {
     if (control == Control::Label1) completed = true;
   }
   void SetPosition(Control, int) override {}
-  void ProcessMessages() override { bench::ProcessMessages(); }
+  void ProcessMessages() override { ui::ProcessMessages(); }
 
   bool completed = false;
 };
