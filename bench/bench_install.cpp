@@ -149,7 +149,8 @@ int main() {
   for (const bench::Case& c : bench::kCases) {
     const std::wstring name(c.name, c.name + strlen(c.name));
     const bench::Sources sources = bench::MakeSources(work, c);
-    const std::wstring packageFolder = work + L"\\package-" + name;
+    // Not the build bench's output folder, which that bench empties again.
+    const std::wstring packageFolder = work + L"\\install-package-" + name;
     MakePackage(packageFolder, sources);
     const std::wstring installRoot = work + L"\\install-" + name;
     const std::wstring baselineRoot = work + L"\\baseline-" + name;
