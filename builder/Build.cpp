@@ -15,9 +15,14 @@
 #include "package/TextFile.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace builder {
 namespace {
+
+using platform::IsPathSeparator;
+using platform::SameText;
+using platform::StartsWithDrive;
 
 constexpr wchar_t kErrorCaption[] = L"Ошибка!";
 constexpr wchar_t kNoRoom[] =
@@ -47,11 +52,6 @@ const wchar_t* ProjectProblem(const Project& project) {
   if (project.outputFolder.empty()) return L"Не введена папка сохранения инсталятора";
   if (project.entries.empty()) return L"Не выбран ни один файл для установки";
   return nullptr;
-}
-
-bool SameText(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
@@ -105,18 +105,9 @@ std::optional<std::wstring> OverwriteProblem(const Project& project, const std::
   return std::nullopt;
 }
 
-bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
-bool HasDrive(std::wstring_view path) {
-  return path.size() >= 2 && path[1] == L':' &&
-         ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z');
-}
-
 // "C:" of C:\Tools, "\\server\share" of \\server\share\Tools.
 std::wstring RootOf(const std::wstring& path) {
-  if (HasDrive(path)) return path.substr(0, 2);
+  if (StartsWithDrive(path)) return path.substr(0, 2);
   const size_t share = path.find_first_of(L"\\/", 2);
   return path.substr(0,
                      share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));
@@ -224,18 +215,19 @@ std::wstring LauncherCopyName(const Project& project) {
 
 std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory) {
   const std::wstring& folder = outputFolder;
-  const bool rooted = !folder.empty() && IsSeparator(folder[0]);
-  const bool typedInFull = (HasDrive(folder) && folder.size() > 2 && IsSeparator(folder[2])) ||
-                           (rooted && folder.size() > 1 && IsSeparator(folder[1]));
+  const bool rooted = !folder.empty() && IsPathSeparator(folder[0]);
+  const bool typedInFull =
+      (StartsWithDrive(folder) && folder.size() > 2 && IsPathSeparator(folder[2])) ||
+      (rooted && folder.size() > 1 && IsPathSeparator(folder[1]));
   if (typedInFull) return platform::IncludeTrailingBackslash(folder);
   std::wstring joined;
   if (rooted) {
     joined = RootOf(startDirectory) + folder;
-  } else if (HasDrive(folder) && !SameText(RootOf(folder), RootOf(startDirectory))) {
+  } else if (StartsWithDrive(folder) && !SameText(RootOf(folder), RootOf(startDirectory))) {
     joined = folder;  // "D:Setups" on another drive: below that drive's current folder
   } else {
     joined = platform::IncludeTrailingBackslash(startDirectory) +
-             (HasDrive(folder) ? folder.substr(2) : folder);
+             (StartsWithDrive(folder) ? folder.substr(2) : folder);
   }
   return platform::IncludeTrailingBackslash(platform::FullPath(joined));
 }

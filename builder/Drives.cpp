@@ -1,9 +1,5 @@
 #include "builder/Drives.h"
 
-#include <windows.h>
-
-#include <string>
-
 #include "platform/FileSystem.h"
 
 namespace builder {
@@ -11,15 +7,7 @@ namespace {
 
 class LocalDrives final : public DriveQueries {
  public:
-  bool RootExists(int drive) const override {
-    const std::wstring root{static_cast<wchar_t>(L'@' + drive), L':', L'\\'};
-    // An empty card reader or disc drive would otherwise ask the user to insert a disk.
-    DWORD oldMode = 0;
-    SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
-    const bool exists = platform::DirectoryExists(root);
-    SetThreadErrorMode(oldMode, nullptr);
-    return exists;
-  }
+  bool RootExists(int drive) const override { return platform::DriveRootExists(drive); }
   int64_t FreeSpace(int drive) const override { return platform::DiskFree(drive); }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/Text.h"
 
 namespace package {
 namespace {
@@ -16,11 +17,6 @@ int HexDigit(wchar_t c) {
   if (c >= L'a' && c <= L'f') return c - L'a' + 10;
   if (c >= L'A' && c <= L'F') return c - L'A' + 10;
   return -1;
-}
-
-bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The user's decimal separator, read once as the programs read their locale at start.
@@ -102,8 +98,8 @@ int32_t StrToInt(std::wstring_view text) {
 bool StrToBool(std::wstring_view text) {
   double value = 0;
   if (TryStrToFloat(text, value)) return value != 0;
-  if (EqualsIgnoreCase(text, L"True")) return true;
-  if (EqualsIgnoreCase(text, L"False")) return false;
+  if (platform::SameText(text, L"True")) return true;
+  if (platform::SameText(text, L"False")) return false;
   throw platform::ConvertError::Boolean(text);
 }
 

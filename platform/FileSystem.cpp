@@ -7,6 +7,25 @@
 #include "platform/Handle.h"
 
 namespace platform {
+namespace {
+
+// An empty card reader or disc drive would otherwise ask the user to insert a disk.
+class NoDiskPrompts {
+ public:
+  NoDiskPrompts() { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode_); }
+  ~NoDiskPrompts() { SetThreadErrorMode(oldMode_, nullptr); }
+  NoDiskPrompts(const NoDiskPrompts&) = delete;
+  NoDiskPrompts& operator=(const NoDiskPrompts&) = delete;
+
+ private:
+  DWORD oldMode_ = 0;
+};
+
+std::wstring DriveRoot(int drive) {
+  return {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
+}
+
+}  // namespace
 
 bool FileExists(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -66,16 +85,17 @@ std::wstring FullPath(const std::wstring& path) {
   return text;
 }
 
+bool DriveRootExists(int drive) {
+  if (drive < 1 || drive > 26) return false;
+  NoDiskPrompts noPrompts;
+  return DirectoryExists(DriveRoot(drive));
+}
+
 int64_t DiskFree(int drive) {
   if (drive < 1 || drive > 26) return -1;
-  wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', 0};
+  NoDiskPrompts noPrompts;
   ULARGE_INTEGER available;
-  // Without this a missing floppy or card reader would pop up a system dialog.
-  DWORD oldMode = 0;
-  SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
-  BOOL ok = GetDiskFreeSpaceExW(root, &available, nullptr, nullptr);
-  SetThreadErrorMode(oldMode, nullptr);
-  if (!ok) return -1;
+  if (!GetDiskFreeSpaceExW(DriveRoot(drive).c_str(), &available, nullptr, nullptr)) return -1;
   return static_cast<int64_t>(available.QuadPart);
 }
 

@@ -19,6 +19,9 @@ bool ChangeDirectory(const std::wstring& path);
 // The absolute form of a path, as the system resolves it against the current directory.
 std::wstring FullPath(const std::wstring& path);
 
+// Whether the root folder of drive `drive` (3 is C:, 26 is Z:) exists.
+bool DriveRootExists(int drive);
+
 // Free bytes on drive `drive` (3 is C:, 26 is Z:) available to the calling user;
 // -1 when the drive cannot be asked.
 int64_t DiskFree(int drive);

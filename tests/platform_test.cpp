@@ -103,11 +103,14 @@ TEST(FileSystem, DiskFree) {
   EXPECT_GT(platform::DiskFree(3), 0) << "C: exists in every prefix";
   EXPECT_EQ(platform::DiskFree(0), -1);
   EXPECT_EQ(platform::DiskFree(27), -1);
+  EXPECT_TRUE(platform::DriveRootExists(3));
+  EXPECT_FALSE(platform::DriveRootExists(27));
   // Find a letter that no drive uses.
   for (int drive = 26; drive >= 4; --drive) {
     wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', 0};
     if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) {
       EXPECT_EQ(platform::DiskFree(drive), -1);
+      EXPECT_FALSE(platform::DriveRootExists(drive));
       return;
     }
   }

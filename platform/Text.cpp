@@ -1,0 +1,12 @@
+#include "platform/Text.h"
+
+#include <windows.h>
+
+namespace platform {
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace platform

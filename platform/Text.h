@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Equal when the letter case is ignored, as the file system compares names.
+bool SameText(std::wstring_view a, std::wstring_view b);
+
+// "\" and "/" both separate the levels of a path on Windows.
+inline bool IsPathSeparator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+// Whether the text begins with a drive: a letter and a colon.
+inline bool StartsWithDrive(std::wstring_view path) {
+  if (path.size() < 2 || path[1] != L':') return false;
+  const wchar_t letter = static_cast<wchar_t>(path[0] | 0x20);
+  return letter >= L'a' && letter <= L'z';
+}
+
+}  // namespace platform
