@@ -12,7 +12,23 @@ inline constexpr uint64_t kMessageIntervalMs = 10;
 // window server under Wine, about 20 microseconds, which is more than the copy of a small
 // file costs; so a call within kMessageIntervalMs of the last look returns at once. Nobody
 // sees a repaint or a click handled 10 ms later; a look after every block would be seen.
+// Texts that controls keep back (ui::DeferredText) are put on screen first.
 // Safe to call from inside a handler.
-void ProcessMessages();
+//
+// Returns false once the program is ending: a WM_QUIT met in the queue is posted again for
+// the message loop and every later call returns false at once. Long work then stops (throw
+// ui::Terminated), since its window is gone.
+bool ProcessMessages();
+
+// The same without the throttle: for a wait that sleeps until input arrives, where every
+// wake must empty the queue.
+bool ProcessAllMessages();
+
+// Whether a WM_QUIT has been met by ProcessMessages or ProcessAllMessages.
+bool Terminating();
+
+// Thrown by long work that finds the program ending; the event dispatch ends the handler
+// without a report.
+struct Terminated {};
 
 }  // namespace ui

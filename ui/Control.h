@@ -1,0 +1,89 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Geometry.h"
+
+namespace ui {
+
+class Form;
+
+// A window of ours with a parent: the base of every control. Controls are members of their
+// form, declared in creation order, so creation order is also Z-order and tab order. The
+// parent routes WM_COMMAND, WM_NOTIFY and WM_CTLCOLOR* back to the control that sent them
+// (Control::FromHandle), which fires its own event through ui::Dispatch.
+class Control {
+ public:
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  HWND Handle() const { return window_; }
+  int Id() const { return id_; }
+  Form& OwnerForm() const { return *form_; }
+
+  bool Visible() const;  // the control's own visibility, whatever its parent's
+  void SetVisible(bool visible);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  void SetFocus();
+
+  // The window text, as the control shows it now.
+  std::wstring Text() const;
+  // Sets the window text unless it is already that text.
+  void SetText(std::wstring_view text);
+
+  const Font& GetFont() const { return font_; }
+  void SetFont(const Font& font);
+  // The background of controls that paint through WM_CTLCOLOR*.
+  Color BackColor() const { return backColor_; }
+  void SetBackColor(Color color);
+
+  // The wrapper of one of our windows, or nullptr.
+  static Control* FromHandle(HWND window);
+
+  // Reflected from the parent.
+  virtual void HandleCommand(WORD /*code*/) {}
+  virtual LRESULT HandleNotify(const NMHDR& /*header*/) { return 0; }
+  virtual HBRUSH HandleCtlColor(HDC dc);
+
+  // Puts kept-back state on screen; called by ui::FlushDeferred for controls that asked.
+  virtual void Flush() {}
+
+ protected:
+  // A child window of `parent` at `bounds` (96-DPI pixels, scaled here). A nullptr parent
+  // is only for Form, which creates its own top-level window.
+  Control(Control* parent, Rect bounds, const wchar_t* className, DWORD style, DWORD exStyle,
+          std::wstring_view text);
+  Control() = default;  // Form
+
+  // The window that children of this control are created in (a group box, a tab sheet).
+  virtual HWND ClientHandle() const { return window_; }
+  // Asks for Flush at the next servicing of the message queue.
+  void Defer();
+
+  HWND window_ = nullptr;
+  Form* form_ = nullptr;
+  int id_ = 0;
+  Font font_ = DefaultFont();
+  FontHandle fontHandle_;
+  Color backColor_ = kButtonFace;
+  mutable HBRUSH brush_ = nullptr;  // owned: made for backColor_ on first use
+
+  friend class Form;
+};
+
+// Calls Flush of every control that deferred something; ProcessMessages and the message
+// loop call it before they look at the queue.
+void FlushDeferred();
+
+// Hands a WM_COMMAND, WM_NOTIFY or WM_CTLCOLOR* that a parent window received to the
+// control that sent it. True when it was one of ours; `result` is then the answer.
+bool ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/Font.h"
+
+namespace ui {
+
+class OpenDialog;
+
+// Every modal dialog of the programs goes through this service, so that tests answer them
+// with a script and see what was shown. The application holds one (SystemDialogs unless
+// replaced); the dialogs are owned by the application's main window.
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // A message box with its own caption; `flags` as for MessageBoxW (buttons, icon, default
+  // button). Returns the button pressed, such as IDOK or IDYES.
+  virtual int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) = 0;
+  // A plain notice: the application's title as caption, no icon, one OK button.
+  virtual void ShowMessage(std::wstring_view text) = 0;
+  // Shows the open dialog with its filter, multi-select option and initial folder; on
+  // confirmation stores the chosen paths with dialog.SetFiles and returns true.
+  virtual bool RunOpenDialog(OpenDialog& dialog) = 0;
+  // The font dialog started from `font`; on confirmation `font` is the choice.
+  virtual bool RunFontDialog(Font& font) = 0;
+  // The folder browser; see ui::BrowseForFolder.
+  virtual std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) = 0;
+};
+
+// The real dialogs of the system.
+class SystemDialogs final : public DialogService {
+ public:
+  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override;
+  void ShowMessage(std::wstring_view text) override;
+  bool RunOpenDialog(OpenDialog& dialog) override;
+  bool RunFontDialog(Font& font) override;
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override;
+};
+
+// The CHOOSEFONT starting point and result of a font at `dpi`, apart from the dialog itself.
+LOGFONTW FontDialogStart(const Font& font, int dpi);
+Font FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF color);
+
+}  // namespace ui

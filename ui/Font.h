@@ -1,0 +1,50 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/Color.h"
+
+namespace ui {
+
+// A font as the forms describe it: face, size in points, style, character set, colour.
+struct Font {
+  std::wstring name = L"MS Sans Serif";
+  int size = 8;  // points
+  Color color = kWindowText;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  BYTE charset = RUSSIAN_CHARSET;
+
+  bool operator==(const Font&) const = default;
+};
+
+// The forms' own font: "MS Sans Serif", 8 points, Russian character set, window-text colour.
+inline Font DefaultFont() {
+  return {};
+}
+
+// The LOGFONT of a font at `dpi` dots per inch: its height is -MulDiv(size, dpi, 72).
+LOGFONTW ToLogFont(const Font& font, int dpi);
+
+// Owns an HFONT made from a Font at the screen's DPI.
+class FontHandle {
+ public:
+  FontHandle() = default;
+  explicit FontHandle(const Font& font);
+  FontHandle(FontHandle&& other) noexcept;
+  FontHandle& operator=(FontHandle&& other) noexcept;
+  FontHandle(const FontHandle&) = delete;
+  FontHandle& operator=(const FontHandle&) = delete;
+  ~FontHandle();
+
+  HFONT Get() const { return font_; }
+
+ private:
+  HFONT font_ = nullptr;
+};
+
+}  // namespace ui

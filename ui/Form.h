@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/Application.h"
+#include "ui/Control.h"
+
+namespace ui {
+
+struct FormStyle {
+  std::wstring caption;
+  // left, top: the screen position; width, height: the client area (96-DPI pixels).
+  Rect bounds;
+  bool minimizeBox = false;  // fixed dialog border, close box; no maximise box ever
+  // A secondary form whose close box only hides it, as a progress window.
+  bool closeHides = false;
+  Color color = kButtonFace;
+  Font font = DefaultFont();
+  Form* owner = nullptr;  // stays above its owner and goes with it
+};
+
+// A top-level window that holds controls. The window exists when the constructor returns,
+// so a derived form's controls (members) are created in it; the derived constructor then
+// wires the events and runs its FormCreate through ui::Dispatch. The first form made is the
+// application's main form: when it is destroyed the message loop ends.
+class Form : public Control {
+ public:
+  Form(Application& app, const FormStyle& style);
+  ~Form() override;
+
+  void Show();
+  void Hide();
+  // As the close box: asks OnCloseQuery, then hides (closeHides) or destroys the window.
+  void Close();
+  bool Destroyed() const { return window_ == nullptr; }
+
+  void SetCaption(std::wstring_view caption) { SetText(caption); }
+  void SetIcon(HICON icon);
+
+  // Asked before the window closes by any way; false keeps it open.
+  std::function<bool()> OnCloseQuery;
+
+  // The next control id of this form; never IDOK or IDCANCEL, so Enter and Esc, which
+  // IsDialogMessage turns into those ids, press no control.
+  int NextControlId() { return nextId_++; }
+
+ protected:
+  virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  Application& app_;
+  bool closeHides_ = false;
+  int nextId_ = 100;
+};
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Control.h"
+
+namespace ui {
+
+struct ListColumn {
+  std::wstring caption;
+  int width;  // 96-DPI pixels
+};
+
+// A report-style list view with several rows selectable, holding no rows of its own
+// (LVS_OWNERDATA): its owner keeps the data and answers OnGetText. SetRowCount takes effect
+// when the message queue is next serviced, so that adding many rows costs nothing per row.
+class ListView : public Control {
+ public:
+  ListView(Control* parent, Rect bounds, std::vector<ListColumn> columns);
+  std::function<std::wstring(int row, int column)> OnGetText;
+  int RowCount() const { return rows_; }
+  void SetRowCount(int rows);
+  // The selected rows, ascending; as the view shows them after the last flush.
+  std::vector<int> SelectedRows() const;
+  void SelectAll(bool selected);
+  LRESULT HandleNotify(const NMHDR& header) override;
+  void Flush() override;
+
+ private:
+  int rows_ = 0;
+  std::wstring textBuffer_;  // holds the text of the last LVN_GETDISPINFO
+};
+
+}  // namespace ui
