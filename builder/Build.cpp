@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/ArchiverFiles.h"
+#include "package/AnsiText.h"
 #include "package/BlockCopy.h"
 #include "package/Convert.h"
 #include "package/SetupIni.h"
@@ -34,9 +36,6 @@ constexpr wchar_t kBuilt[] = L"Установочная программа со�
 
 constexpr wchar_t kTemplateName[] = L"Parcelo.dat";
 constexpr wchar_t kArchiverCopyMark[] = L"_";
-// The archiver step's working files, which it removes again.
-constexpr wchar_t kListName[] = L"setup.lst";
-constexpr wchar_t kCommentName[] = L"setup.cmt";
 
 // Holds several payload blocks and, in one piece, the launcher template.
 constexpr size_t kCopyBufferSize = 1000000;
@@ -52,6 +51,43 @@ const wchar_t* ProjectProblem(const Project& project) {
   if (project.outputFolder.empty()) return L"Не введена папка сохранения инсталятора";
   if (project.entries.empty()) return L"Не выбран ни один файл для установки";
   return nullptr;
+}
+
+// A name that the self-extractor's script would take apart or cut short.
+bool UnfitForScript(std::wstring_view name) {
+  return std::ranges::any_of(name, [](wchar_t c) { return c == L'"' || c < L' ' || c == 0x7F; });
+}
+
+// What WinRAR is handed must be writable into its list and comment files, and survive in the
+// self-extractor's script as a quoted text.
+std::optional<std::wstring> ArchiverProblem(const Project& project, const std::wstring& prefix) {
+  if (UnfitForScript(project.productName))
+    return L"Название продукта не должно содержать кавычек и управляющих символов: "
+           L"SFX - RAR архив не сможет его показать";
+  if (UnfitForScript(project.companyName))
+    return L"Название фирмы не должно содержать кавычек и управляющих символов: "
+           L"SFX - RAR архив не сможет его показать";
+  const std::wstring codePage = L"кодовой странице Windows " + std::to_wstring(GetACP());
+  if (!package::HasAnsiForm(kQuestionStart))
+    return L"В " + codePage +
+           L" нет русских букв, которыми SFX - RAR архив спрашивает об установке. Создайте "
+           L"установку без SFX - RAR архива";
+  const struct {
+    const wchar_t* what;
+    const std::wstring& text;
+    const wchar_t* it;
+  } texts[] = {
+      {L"Название продукта", project.productName, L"его"},
+      {L"Название фирмы", project.companyName, L"его"},
+      {L"Имя файла установки", project.setupFileName, L"его"},
+      {L"Папка сохранения инсталятора", prefix, L"её"},
+  };
+  for (const auto& [what, text, it] : texts) {
+    if (!package::HasAnsiForm(text))
+      return std::wstring(what) + L" \"" + text + L"\" содержит символы, которых нет в " +
+             codePage + L"; WinRAR не сможет " + it + L" прочесть";
+  }
+  return std::nullopt;
 }
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
@@ -70,8 +106,8 @@ std::vector<std::wstring> PackageFileNames(const Project& project) {
   if (project.useReadMe || project.archiverMode) names.emplace_back(package::kReadMeName);
   if (project.useLicense || project.archiverMode) names.emplace_back(package::kLicenseName);
   if (project.archiverMode) {
-    names.emplace_back(kListName);
-    names.emplace_back(kCommentName);
+    names.emplace_back(kListFileName);
+    names.emplace_back(kCommentFileName);
   }
   return names;
 }
@@ -243,6 +279,14 @@ void BuildPackage(Project project, BuildHost& host) {
     host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
     return;
   }
+  if (project.archiverMode) {
+    if (auto problem = ArchiverProblem(project, outputPrefix)) {
+      host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+      return;
+    }
+    // Without the step the loose launcher copy would be announced as the setup file.
+    if (!host.runArchiver) throw platform::Error(L"Шаг WinRAR не подключён к сборке");
+  }
 
   host.progress.ProcessMessages();
   // The drive with the most room stands for all: the output folder's own is not asked.
@@ -259,7 +303,7 @@ void BuildPackage(Project project, BuildHost& host) {
   writer.WriteData(totalSize);
   writer.WriteTextPages();
   writer.CopyLauncher();
-  if (project.archiverMode && host.runArchiver) {
+  if (project.archiverMode) {
     host.runArchiver(ArchiverJob{.outputPrefix = outputPrefix,
                                  .launcherCopyName = launcherCopyName,
                                  .setupFileName = project.setupFileName,
