@@ -400,6 +400,71 @@ TEST_F(RunArchiverTest, AnArchiverThatMadeNoArchiveStopsTheBuild) {
   }
 }
 
+// A WinRAR.exe that holds on until the test lets it go, then records where it ran and ends
+// without making an archive; and a window of the test's thread that lets it go.
+class HeldArchiverTest : public RunArchiverTest {
+ protected:
+  HeldArchiverTest() {
+    const std::wstring program = testsupport::BuildTreePath(L"fakerar\\record-run.exe");
+    EXPECT_TRUE(CopyFileW(program.c_str(), (rar + L"\\WinRAR.exe").c_str(), FALSE));
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Release;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ParceloReleaseArchiver";
+    RegisterClassW(&windowClass);
+    window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                             nullptr, windowClass.hInstance, nullptr);
+  }
+  ~HeldArchiverTest() override {
+    SetEvent(hold);
+    EXPECT_TRUE(testsupport::WaitForChildrenToEnd(L"WinRAR.exe"));
+    DestroyWindow(window);
+    CloseHandle(hold);
+  }
+
+  // WM_APP sets the event in lParam.
+  static LRESULT CALLBACK Release(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    SetEvent(reinterpret_cast<HANDLE>(lParam));
+    return 0;
+  }
+
+  const std::wstring holdName = L"parcelo-hold-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, holdName.c_str());
+  testsupport::ScopedVariable holdVariable{L"PARCELO_RECORD_HOLD", holdName};
+  const std::wstring record = temp / L"record.txt";
+  testsupport::ScopedVariable recordVariable{L"PARCELO_RECORD_RUN", record};
+  HWND window = nullptr;
+};
+
+TEST_F(HeldArchiverTest, WaitHandlesMessagesUntilTheArchiverHasEnded) {
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  // Only a wait that handles this message lets the archiver end.
+  PostMessageW(window, WM_APP, 0, reinterpret_cast<LPARAM>(hold));
+  try {
+    builder::RunArchiver(job, progress);
+    ADD_FAILURE() << "no archive was made";
+  } catch (const platform::Error& error) {
+    EXPECT_NE(error.Message().find(L"(код завершения 7)"), std::wstring::npos)
+        << testing::PrintToString(error.Message());
+  }
+  const std::wstring recorded = testsupport::ReadWideFile(record);
+  EXPECT_EQ(recorded.substr(0, recorded.find(L'\n')), rar) << "the archiver's own folder";
+  EXPECT_EQ(FilesIn(out), kPackage) << "the working files are removed once it has ended";
+}
+
+// Run in a process of its own: the program's ending is not undone.
+TEST_F(HeldArchiverTest, ProgramEndingStopsTheWait) {
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  PostQuitMessage(0);
+  EXPECT_THROW(builder::RunArchiver(job, progress), ui::Terminated);
+  EXPECT_FALSE(platform::FileExists(record)) << "the archiver still runs";
+  EXPECT_TRUE(platform::FileExists(out + L"\\setup.lst")) << "it may still read them";
+  EXPECT_TRUE(platform::FileExists(out + L"\\setup.cmt"));
+}
+
 TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchive) {
   WriteFile(start + L"\\Parcelo.dat", "MZ launcher");
   builder::Project project;

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -202,13 +201,6 @@ bool IsEmptyFolder(const std::wstring& folder) {
   return empty;
 }
 
-std::wstring ReadRecord(const std::wstring& path) {
-  const std::string bytes = ReadFile(path);
-  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
-  return text;
-}
-
 // The archive asks its question, unpacks into a fresh folder under TEMP, runs the launcher
 // copy there and removes the folder.
 TEST_F(FakeRarTest, ArchiveAsksUnpacksRunsItsProgramAndCleansUp) {
@@ -248,7 +240,7 @@ TEST_F(FakeRarTest, ArchiveAsksUnpacksRunsItsProgramAndCleansUp) {
       continue;
     }
     EXPECT_EQ(*code, 7u) << "the launcher's exit code";
-    const std::wstring recorded = ReadRecord(record);
+    const std::wstring recorded = testsupport::ReadWideFile(record);
     const std::wstring folder = recorded.substr(0, recorded.find(L'\n'));
     EXPECT_EQ(folder.substr(0, tmp.size() + 1), tmp + L"\\");
     EXPECT_EQ(folder.find(L'\\', tmp.size() + 1), std::wstring::npos) << "right under TEMP";

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -42,6 +44,30 @@ DWORD RunToEnd(const std::wstring& program, const std::wstring& arguments,
   const std::optional<DWORD> code = child.Wait();
   EXPECT_TRUE(code) << "still running";
   return code.value_or(~DWORD{0});
+}
+
+bool WaitForChildrenToEnd(std::wstring_view program, DWORD timeoutMs) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  std::vector<HANDLE> children;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != GetCurrentProcessId() ||
+        CompareStringOrdinal(entry.szExeFile, -1, program.data(), static_cast<int>(program.size()),
+                             TRUE) != CSTR_EQUAL)
+      continue;
+    if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID))
+      children.push_back(child);
+  }
+  CloseHandle(snapshot);
+  bool ended = true;
+  for (HANDLE child : children) {
+    ended = ended && WaitForSingleObject(child, timeoutMs) == WAIT_OBJECT_0;
+    CloseHandle(child);
+  }
+  return ended;
 }
 
 namespace {

@@ -33,6 +33,10 @@ class ChildProcess {
 DWORD RunToEnd(const std::wstring& program, const std::wstring& arguments,
                const std::wstring& directory = {});
 
+// Waits until every process of that program name that this one started has ended; false
+// after `timeoutMs`.
+bool WaitForChildrenToEnd(std::wstring_view program, DWORD timeoutMs = 60000);
+
 // A visible top-level window of the process with this caption, once there is one; nullptr
 // after `timeoutMs`.
 HWND WaitForWindow(DWORD processId, std::wstring_view caption, DWORD timeoutMs = 60000);
