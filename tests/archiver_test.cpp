@@ -17,22 +17,6 @@
 #include "tools/fakerar/FakeRar.h"
 #include "ui/MessageQueue.h"
 
-// Stands in for the form library's own until it is merged.
-namespace ui {
-bool ProcessAllMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return false;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return true;
-}
-}  // namespace ui
-
 namespace {
 
 using builder::ArchiverJob;
