@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -12,7 +14,8 @@
 #include "builder/ArchiverFiles.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeRar.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 #include "tools/fakerar/FakeRar.h"
 #include "ui/MessageQueue.h"
@@ -260,11 +263,7 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
 class RunArchiverTest : public ::testing::Test {
  protected:
   RunArchiverTest() {
-    platform::ForceDirectories(rar);
-    for (const wchar_t* name : {L"WinRAR.exe", L"Default.SFX"}) {
-      const std::wstring from = testsupport::BuildTreePath(std::wstring(L"fakerar\\") + name);
-      EXPECT_TRUE(CopyFileW(from.c_str(), (rar + L"\\" + name).c_str(), FALSE)) << from;
-    }
+    testsupport::InstallFakeRar(rar);
     WriteFile(start + L"\\setup.ico", "icon");
   }
 
@@ -384,12 +383,37 @@ TEST_F(RunArchiverTest, AnArchiverThatMadeNoArchiveStopsTheBuild) {
   }
 }
 
+// Waits until every process of that program name that the test started has ended.
+bool WaitForChildrenToEnd(std::wstring_view program) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  std::vector<HANDLE> children;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
+        CompareStringOrdinal(entry.szExeFile, -1, program.data(), static_cast<int>(program.size()),
+                             TRUE) == CSTR_EQUAL) {
+      if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID))
+        children.push_back(child);
+    }
+  }
+  CloseHandle(snapshot);
+  bool ended = true;
+  for (HANDLE child : children) {
+    ended = WaitForSingleObject(child, 60000) == WAIT_OBJECT_0 && ended;
+    CloseHandle(child);
+  }
+  return ended;
+}
+
 // A WinRAR.exe that holds on until the test lets it go, then records where it ran and ends
 // without making an archive; and a window of the test's thread that lets it go.
 class HeldArchiverTest : public RunArchiverTest {
  protected:
   HeldArchiverTest() {
-    const std::wstring program = testsupport::BuildTreePath(L"fakerar\\record-run.exe");
+    const std::wstring program = testsupport::FakeRarFile(L"record-run.exe");
     EXPECT_TRUE(CopyFileW(program.c_str(), (rar + L"\\WinRAR.exe").c_str(), FALSE));
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = Release;
@@ -401,7 +425,7 @@ class HeldArchiverTest : public RunArchiverTest {
   }
   ~HeldArchiverTest() override {
     SetEvent(hold);
-    EXPECT_TRUE(testsupport::WaitForChildrenToEnd(L"WinRAR.exe"));
+    EXPECT_TRUE(WaitForChildrenToEnd(L"WinRAR.exe"));
     DestroyWindow(window);
     CloseHandle(hold);
   }
