@@ -327,6 +327,20 @@ TEST_F(RunArchiverTest, ReplacesTheArchiveOfAnEarlierBuild) {
   EXPECT_NE(ReadFile(out + L"\\Setup.exe"), "an earlier archive");
 }
 
+TEST_F(RunArchiverTest, AnEarlierArchiveThatCannotGoStopsTheStepBeforeItWrites) {
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  platform::ForceDirectories(out + L"\\Setup.exe");
+  try {
+    builder::RunArchiver(job, progress);
+    ADD_FAILURE() << "went on beside the old archive";
+  } catch (const platform::FileDeleteError& error) {
+    EXPECT_EQ(error.Message().rfind(L"Cannot delete file \"" + out + L"\\Setup.exe\". ", 0), 0u)
+        << testing::PrintToString(error.Message());
+  }
+  EXPECT_EQ(FilesIn(out), kPackage);
+}
+
 TEST_F(RunArchiverTest, AFailedStartLeavesThePackageAndTheWorkingFiles) {
   ArchiverJob job = Job();
   platform::RemoveFile(rar + L"\\WinRAR.exe");
