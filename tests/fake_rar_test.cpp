@@ -26,15 +26,6 @@ std::wstring Quoted(const std::wstring& text) {
   return L"\"" + text + L"\"";
 }
 
-// Not ChildProcess::WaitForExit: its wait reports a program that ends between two of its
-// looks as having ended unexpectedly.
-DWORD ExitCodeOf(const testsupport::ChildProcess& child) {
-  EXPECT_EQ(WaitForSingleObject(child.Handle(), 60000), WAIT_OBJECT_0) << "still running";
-  DWORD code = ~DWORD{0};
-  GetExitCodeProcess(child.Handle(), &code);
-  return code;
-}
-
 // WinRAR.exe with Default.SFX in a folder of their own, and the inputs of one archive:
 // setup.ico, setup.cmt, setup.lst and the listed files in the folder `in`.
 class FakeRarTest : public ::testing::Test {
@@ -70,7 +61,7 @@ class FakeRarTest : public ::testing::Test {
   DWORD Archive(const std::wstring& arguments, const std::wstring& failure = {}) {
     testsupport::ChildProcess archiver(rar + L"\\WinRAR.exe", arguments,
                                        {.environment = {{fakerar::kFailVariable, failure}}});
-    return ExitCodeOf(archiver);
+    return archiver.WaitForExit();
   }
 
   // Every input as it was written.
@@ -233,7 +224,7 @@ TEST_F(FakeRarTest, ArchiveAsksUnpacksRunsItsProgramAndCleansUp) {
     EXPECT_EQ(question.text, L"Хотите установить Атлас ?");
     EXPECT_EQ(question.buttons, (std::vector<int>{IDYES, IDNO}));
     testsupport::PressButton(question.window, c.install ? IDYES : IDNO);
-    const DWORD exitCode = ExitCodeOf(setup);
+    const DWORD exitCode = setup.WaitForExit();
     EXPECT_TRUE(platform::DirectoryExists(tmp));
     EXPECT_TRUE(IsEmptyFolder(tmp)) << "the unpacked folder is removed";
     if (!c.install) {
