@@ -63,6 +63,8 @@ class TestForm : public ui::Form {
   ui::Label Label2{this, {270, 40, 0, 0}, L"Всего файлов: 0"};
   ui::Memo Memo1{this, {8, 180, 250, 80}, {.wordWrap = true}};
   ui::ProgressBar ProgressBar1{this, {8, 270, 250, 17}};
+  // Overlaps the frame as a control of another page would.
+  ui::Button Button2{this, {16, 30, 60, 60}, L"Рядом"};
 
   int checkBoxClicks = 0;
   int radio1Clicks = 0;
@@ -174,6 +176,8 @@ TEST_F(Controls, TitleCheckBoxStandsAboveItsFrame) {
   EXPECT_EQ(GetWindow(form.CheckBox2.Handle(), GW_HWNDNEXT), form.GroupBox1.Handle())
       << "directly above the frame, so the frame does not draw through it";
   EXPECT_TRUE(GetWindowLongPtrW(form.GroupBox1.Handle(), GWL_STYLE) & WS_CLIPSIBLINGS);
+  EXPECT_EQ(GetWindow(form.ProgressBar1.Handle(), GW_HWNDNEXT), form.Button2.Handle())
+      << "a control that is no title keeps its place";
   EXPECT_TRUE(GetWindowLongPtrW(form.GroupBox1.Handle(), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
 }
 
@@ -185,6 +189,28 @@ TEST_F(Controls, ControlIdsAreNeverThoseOfEnterAndEsc) {
   EXPECT_EQ(GetDlgItem(form.Handle(), IDOK), nullptr);
   EXPECT_EQ(GetDlgItem(form.Handle(), IDCANCEL), nullptr);
   EXPECT_FALSE(GetWindowLongPtrW(form.Button1.Handle(), GWL_STYLE) & BS_DEFPUSHBUTTON);
+}
+
+// Keys as the queue delivers them to the focused control.
+void PressKey(HWND window, WPARAM key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  ui::ProcessAllMessages();
+}
+
+TEST_F(Controls, KeysMoveBetweenControlsAndEnterPressesTheFocusedButton) {
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_EQ(ui::DialogWindow(), form.Handle()) << "the shown form takes the dialog keys";
+  form.Edit1.SetFocus();
+  PressKey(form.Edit1.Handle(), VK_TAB);
+  EXPECT_EQ(GetFocus(), form.Button1.Handle()) << "Tab goes on inside the group box";
+  PressKey(form.Button1.Handle(), VK_RETURN);
+  EXPECT_EQ(form.buttonClicks, 1);
+  PressKey(form.Button1.Handle(), VK_ESCAPE);
+  EXPECT_EQ(form.buttonClicks, 1);
+  EXPECT_TRUE(IsWindowVisible(form.Handle())) << "Esc closes nothing";
 }
 
 TEST_F(Controls, LabelTextIsKeptAndShownWhenTheQueueIsServiced) {
