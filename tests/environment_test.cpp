@@ -44,8 +44,8 @@ TEST(EnvironmentTest, FullDiskDriveRunsOutOfRoom) {
   DWORD error = 0;
   while (stored < block.size()) {
     DWORD written = 0;
-    if (!::WriteFile(file, block.data() + stored, static_cast<DWORD>(block.size() - stored), &written,
-                     nullptr)) {
+    if (!::WriteFile(file, block.data() + stored, static_cast<DWORD>(block.size() - stored),
+                     &written, nullptr)) {
       error = GetLastError();
       break;
     }

@@ -66,13 +66,14 @@ build_all() {
 
 # Without a display of the user's, a private Xvfb for this run. Wine's desktop process binds
 # to the display it first starts on, so the display comes before any Wine process.
+XVFB_SIZE=1024x768
 display_start() {
   [ -z "${DISPLAY:-}" ] || return 0
   local fdfile="$BUILD/xvfb.display"
   mkdir -p "$BUILD"
   rm -f "$fdfile"
   # -displayfd picks a free display number, so that parallel runs do not collide.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE}x24" -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
   XVFB_PID=$!
   at_exit display_stop
   local i
@@ -129,12 +130,27 @@ wine_start() {
     cp -u /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     # Fails when a server already runs for this prefix, which is as good.
     "$(wineserver_bin)" -p 8>&- 2>/dev/null || true
+    wine_desktop
     # Bring up Wine's services and desktop now, detached from our output: started by the
     # first test instead, they would inherit its pipes and keep CTest waiting for them.
     "$(wine_bin)" wineboot 8>&- </dev/null >/dev/null 2>&1
     touch "$BUILD/wine-users/$$"
   ) 8>"$BUILD/wineprefix.lock"
   at_exit wine_stop
+}
+
+# On our own Xvfb, the windows live in a Wine desktop of the screen's size: there is no window
+# manager, so Wine draws the title bars itself, and hiding a window does not wait 2 s for a
+# window manager to confirm it. On the user's display they are windows of that display.
+wine_desktop() {
+  local key='HKCU\Software\Wine\Explorer' virtual=
+  grep -q '^"Desktop"="Default"' "$WINEPREFIX/user.reg" 2>/dev/null && virtual=1
+  if [ -n "${PARCELO_XVFB:-}" ] && [ -z "$virtual" ]; then
+    "$(wine_bin)" reg add "$key" /v Desktop /d Default /f 8>&- </dev/null >/dev/null 2>&1
+    "$(wine_bin)" reg add "$key\Desktops" /v Default /d "$XVFB_SIZE" /f 8>&- </dev/null >/dev/null 2>&1
+  elif [ -z "${PARCELO_XVFB:-}" ] && [ -n "$virtual" ]; then
+    "$(wine_bin)" reg delete "$key" /v Desktop /f 8>&- </dev/null >/dev/null 2>&1
+  fi
 }
 
 wine_stop() {
