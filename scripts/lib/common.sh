@@ -40,6 +40,7 @@ ensure_deps() {
   [ -n "$(wine_bin 2>/dev/null)" ] || need+=(wine64)
   command -v Xvfb >/dev/null && command -v xvfb-run >/dev/null || need+=(xvfb xauth)
   command -v cmake >/dev/null || need+=(cmake)
+  command -v make >/dev/null || need+=(make)
   command -v locale-gen >/dev/null || need+=(locales)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
   # The forms' "MS Sans Serif" comes from fonts-wine; screenshots from ImageMagick's import.
@@ -50,11 +51,16 @@ ensure_deps() {
     as_root apt-get update -q </dev/null
     as_root apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null
   fi
-  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-    as_root sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
-    grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-    as_root locale-gen </dev/null
-  fi
+  # Russian for the tests, English for a look at the fixed texts under another locale.
+  local locale missing=
+  for locale in ru_RU en_US; do
+    locale -a 2>/dev/null | grep -qix "$locale.utf8" && continue
+    missing=1
+    as_root sed -i "s/^# *$locale.UTF-8 UTF-8/$locale.UTF-8 UTF-8/" /etc/locale.gen
+    grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen ||
+      echo "$locale.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+  done
+  if [ -n "$missing" ]; then as_root locale-gen </dev/null; fi
 }
 
 build_all() {

@@ -31,6 +31,8 @@ class DriverError : public std::runtime_error {
 struct LaunchOptions {
   std::wstring currentDirectory{};  // empty: the test's own
   // Variables set on top of the test's environment; an empty value removes the variable.
+  // Wine's loader takes no WINEDLLOVERRIDES from here: a program's DLL load order is set
+  // under HKCU\Software\Wine\AppDefaults\<exe name>\DllOverrides.
   std::vector<std::pair<std::wstring, std::wstring>> environment{};
 };
 
