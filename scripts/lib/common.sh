@@ -140,8 +140,12 @@ wine_start() {
     # Bring up Wine's services and desktop now, detached from our output: started by the
     # first test instead, they would inherit its pipes and keep CTest waiting for them.
     "$(wine_bin)" wineboot 8>&- </dev/null >/dev/null 2>&1
+    # A network share for tests: Wine maps \\server\share\ to dosdevices/unc/server/share.
+    mkdir -p "$WINEPREFIX/dosdevices/unc/parcelo/share"
     touch "$BUILD/wine-users/$$"
   ) 8>"$BUILD/wineprefix.lock"
+  export PARCELO_UNC_SHARE='\\parcelo\share'
+
   at_exit wine_stop
 }
 
