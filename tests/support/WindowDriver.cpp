@@ -28,7 +28,8 @@ std::string LastErrorText() {
 }
 
 std::string Seconds(Timeout timeout) {
-  return std::to_string(timeout.count() / 1000.0).substr(0, 4) + " s";
+  const auto tenths = timeout.count() / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
 std::string Quoted(std::wstring_view text) {
@@ -74,8 +75,9 @@ bool TextMatches(HWND window, std::wstring_view wanted) {
 }
 
 std::string Describe(HWND window) {
-  return ClassName(window) == L"" ? "a window that is gone"
-                                  : Utf8(ClassName(window)) + " " + Quoted(TextOrEmpty(window));
+  const std::wstring className = ClassName(window);
+  return className.empty() ? "a window that is gone"
+                           : Utf8(className) + " " + Quoted(TextOrEmpty(window));
 }
 
 [[noreturn]] void Fail(std::string_view problem, DWORD processId) {
