@@ -134,9 +134,9 @@ wine_start() {
     # Wine looks for the fonts of its registry ("MS Sans Serif" is sserifer.fon under code
     # page 1251) in the prefix's Fonts folder, where fonts-wine does not put them.
     cp -u /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    wine_desktop
     # Fails when a server already runs for this prefix, which is as good.
     "$(wineserver_bin)" -p 8>&- 2>/dev/null || true
-    wine_desktop
     # Bring up Wine's services and desktop now, detached from our output: started by the
     # first test instead, they would inherit its pipes and keep CTest waiting for them.
     "$(wine_bin)" wineboot 8>&- </dev/null >/dev/null 2>&1
@@ -151,7 +151,8 @@ wine_start() {
 
 # On our own Xvfb, the windows live in a Wine desktop of the screen's size: there is no window
 # manager, so Wine draws the title bars itself, and hiding a window does not wait 2 s for a
-# window manager to confirm it. On the user's display they are windows of that display.
+# window manager to confirm it. On the user's display they are windows of that display. A
+# change stops Wine, whose desktop process keeps the mode it started in.
 wine_desktop() {
   local key='HKCU\Software\Wine\Explorer' virtual=
   grep -q '^"Desktop"="Default"' "$WINEPREFIX/user.reg" 2>/dev/null && virtual=1
@@ -160,7 +161,10 @@ wine_desktop() {
     "$(wine_bin)" reg add "$key\Desktops" /v Default /d "$XVFB_SIZE" /f 8>&- </dev/null >/dev/null 2>&1
   elif [ -z "${PARCELO_XVFB:-}" ] && [ -n "$virtual" ]; then
     "$(wine_bin)" reg delete "$key" /v Desktop /f 8>&- </dev/null >/dev/null 2>&1
+  else
+    return 0
   fi
+  "$(wineserver_bin)" -k 8>&- 2>/dev/null || true
 }
 
 wine_stop() {
