@@ -101,6 +101,10 @@ TEST_F(DriverTest, ClicksTypesAndChecks) {
   SetChecked(Control(kCheckBox), true);
   EXPECT_TRUE(IsChecked(Control(kCheckBox)));
   EXPECT_EQ(WindowText(Control(kCheckLabel)), L"checked");
+
+  SendMessageW(Control(kEdit), EM_SETREADONLY, TRUE, 0);
+  EXPECT_NE(FailureOf([&] { TypeText(Control(kEdit), L"q"); }).find("is read-only"),
+            std::string::npos);
 }
 
 TEST_F(DriverTest, RefusesWhatAUserCannotClick) {
@@ -165,6 +169,12 @@ TEST_F(DriverTest, AnswersOpenDialogWithOneOrSeveralFiles) {
   EXPECT_EQ(ListViewSelection(list), std::vector<int>{1});
   ListViewSelect(list, 1, false);
   EXPECT_TRUE(ListViewSelection(list).empty());
+
+  // A typed name need not exist.
+  PostClick(Control(kOpenButton));
+  AnswerOpenDialog(target.Id(), {dir / L"new.txt"});
+  WaitForText(Control(kOpenLabel), L"open: 1");
+  EXPECT_EQ(ListViewText(list, 0, 0), dir / L"new.txt");
 
   PostClick(Control(kOpenButton));
   CancelOpenDialog(target.Id());
