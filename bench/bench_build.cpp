@@ -35,6 +35,10 @@ class AnsweringDialogs final : public builder::DialogService {
     return IDOK;
   }
   void ShowMessage(std::wstring_view text) override { last = text; }
+  // The build shows no pickers.
+  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunFontDialog(ui::Font&) override { return false; }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
   std::wstring last;
 };
 

@@ -28,6 +28,15 @@ std::string ToAnsi(std::wstring_view text) {
   return out;
 }
 
+bool HasAnsiForm(std::wstring_view text) {
+  if (text.empty()) return true;
+  BOOL usedDefault = FALSE;
+  const int size =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                          nullptr, 0, nullptr, &usedDefault);
+  return size > 0 && !usedDefault;
+}
+
 std::wstring FromAnsi(std::string_view bytes) {
   if (bytes.empty()) return {};
   int length = static_cast<int>(bytes.size());

@@ -18,5 +18,7 @@ class TextEncodingError : public platform::Error {
 std::string ToAnsi(std::wstring_view text);  // throws TextEncodingError, never writes "?"
 void AppendAnsi(std::string& out, std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);
+// Whether the text can cross that border unchanged.
+bool HasAnsiForm(std::wstring_view text);
 
 }  // namespace package
