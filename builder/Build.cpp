@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/ArchiverFiles.h"
 #include "package/AnsiText.h"
 #include "package/BlockCopy.h"
 #include "package/Convert.h"
@@ -36,9 +37,6 @@ constexpr wchar_t kBuilt[] = L"Установочная программа со�
 
 constexpr wchar_t kTemplateName[] = L"Parcelo.dat";
 constexpr wchar_t kArchiverCopyMark[] = L"_";
-// The archiver step's working files, which it removes again.
-constexpr wchar_t kListName[] = L"setup.lst";
-constexpr wchar_t kCommentName[] = L"setup.cmt";
 
 // Holds several payload blocks and, in one piece, the launcher template.
 constexpr size_t kCopyBufferSize = 1000000;
@@ -80,7 +78,7 @@ std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
 
 // Every text that goes into a package file must keep its form in the ANSI code page; caught
 // here, before anything is written.
-std::optional<std::wstring> AnsiProblem(const Project& project, const std::wstring& prefix) {
+std::optional<std::wstring> AnsiProblem(const Project& project) {
   const auto problem = [](std::wstring_view where, std::wstring_view text) {
     return std::wstring(where) + L" \"" + std::wstring(text) +
            L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
@@ -95,11 +93,6 @@ std::optional<std::wstring> AnsiProblem(const Project& project, const std::wstri
   };
   for (const auto& [where, text] : fields)
     if (!package::HasAnsiForm(*text)) return problem(where, *text);
-  // The archiver step writes these into its list and comment files.
-  if (project.archiverMode && !package::HasAnsiForm(project.setupFileName))
-    return problem(L"В имени файла установки", project.setupFileName);
-  if (project.archiverMode && !package::HasAnsiForm(prefix))
-    return problem(L"В пути папки для установочной программы", prefix);
   for (const package::FileEntry& entry : project.entries)
     if (!package::HasAnsiForm(entry.relativeName))
       return problem(L"В имени файла из списка", entry.relativeName);
@@ -111,6 +104,43 @@ std::optional<std::wstring> AnsiProblem(const Project& project, const std::wstri
     if (page == nullptr) continue;
     for (const std::wstring& line : page->lines)
       if (!package::HasAnsiForm(line)) return problem(where, line);
+  }
+  return std::nullopt;
+}
+
+// A name that the self-extractor's script would take apart or cut short.
+bool UnfitForScript(std::wstring_view name) {
+  return std::ranges::any_of(name, [](wchar_t c) { return c == L'"' || c < L' ' || c == 0x7F; });
+}
+
+// What WinRAR is handed must be writable into its list and comment files, and survive in the
+// self-extractor's script as a quoted text.
+std::optional<std::wstring> ArchiverProblem(const Project& project, const std::wstring& prefix) {
+  if (UnfitForScript(project.productName))
+    return L"Название продукта не должно содержать кавычек и управляющих символов: "
+           L"SFX - RAR архив не сможет его показать";
+  if (UnfitForScript(project.companyName))
+    return L"Название фирмы не должно содержать кавычек и управляющих символов: "
+           L"SFX - RAR архив не сможет его показать";
+  const std::wstring codePage = L"кодовой странице Windows " + std::to_wstring(GetACP());
+  if (!package::HasAnsiForm(kQuestionStart))
+    return L"В " + codePage +
+           L" нет русских букв, которыми SFX - RAR архив спрашивает об установке. Создайте "
+           L"установку без SFX - RAR архива";
+  const struct {
+    const wchar_t* what;
+    const std::wstring& text;
+    const wchar_t* it;
+  } texts[] = {
+      {L"Название продукта", project.productName, L"его"},
+      {L"Название фирмы", project.companyName, L"его"},
+      {L"Имя файла установки", project.setupFileName, L"его"},
+      {L"Папка сохранения инсталятора", prefix, L"её"},
+  };
+  for (const auto& [what, text, it] : texts) {
+    if (!package::HasAnsiForm(text))
+      return std::wstring(what) + L" \"" + text + L"\" содержит символы, которых нет в " +
+             codePage + L"; WinRAR не сможет " + it + L" прочесть";
   }
   return std::nullopt;
 }
@@ -131,8 +161,8 @@ std::vector<std::wstring> PackageFileNames(const Project& project) {
   if (project.useReadMe || project.archiverMode) names.emplace_back(package::kReadMeName);
   if (project.useLicense || project.archiverMode) names.emplace_back(package::kLicenseName);
   if (project.archiverMode) {
-    names.emplace_back(kListName);
-    names.emplace_back(kCommentName);
+    names.emplace_back(kListFileName);
+    names.emplace_back(kCommentFileName);
   }
   return names;
 }
@@ -301,11 +331,19 @@ void BuildPackage(Project project, BuildHost& host) {
   }
   const std::wstring outputPrefix = OutputPrefix(project.outputFolder, project.startDirectory);
   std::optional<std::wstring> problem = SetupNameProblem(project.setupFileName);
-  if (!problem) problem = AnsiProblem(project, outputPrefix);
+  if (!problem) problem = AnsiProblem(project);
   if (!problem) problem = OverwriteProblem(project, outputPrefix, launcherCopyName);
   if (problem) {
     host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
     return;
+  }
+  if (project.archiverMode) {
+    if (auto archiverProblem = ArchiverProblem(project, outputPrefix)) {
+      host.dialogs.ShowMessageBox(*archiverProblem, kErrorCaption, MB_OK | MB_ICONSTOP);
+      return;
+    }
+    // Without the step the loose launcher copy would be announced as the setup file.
+    if (!host.runArchiver) throw platform::Error(L"Шаг WinRAR не подключён к сборке");
   }
 
   host.progress.ProcessMessages();
@@ -323,7 +361,7 @@ void BuildPackage(Project project, BuildHost& host) {
   writer.WriteData(totalSize);
   writer.WriteTextPages();
   writer.CopyLauncher();
-  if (project.archiverMode && host.runArchiver) {
+  if (project.archiverMode) {
     host.runArchiver(ArchiverJob{.outputPrefix = outputPrefix,
                                  .launcherCopyName = launcherCopyName,
                                  .setupFileName = project.setupFileName,

@@ -22,12 +22,6 @@ void AppendAnsi(std::string& out, std::wstring_view text) {
                       nullptr, nullptr);
 }
 
-std::string ToAnsi(std::wstring_view text) {
-  std::string out;
-  AppendAnsi(out, text);
-  return out;
-}
-
 bool HasAnsiForm(std::wstring_view text) {
   if (text.empty()) return true;
   BOOL usedDefault = FALSE;
@@ -35,6 +29,12 @@ bool HasAnsiForm(std::wstring_view text) {
       WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
                           nullptr, 0, nullptr, &usedDefault);
   return size > 0 && !usedDefault;
+}
+
+std::string ToAnsi(std::wstring_view text) {
+  std::string out;
+  AppendAnsi(out, text);
+  return out;
 }
 
 std::wstring FromAnsi(std::string_view bytes) {

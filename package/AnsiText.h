@@ -14,11 +14,11 @@ class TextEncodingError : public platform::Error {
 };
 
 // The package files hold their texts in the system ANSI code page (CP_ACP); these are the
-// only two places where a text crosses that border.
+// only place where a text crosses that border.
 std::string ToAnsi(std::wstring_view text);  // throws TextEncodingError, never writes "?"
 void AppendAnsi(std::string& out, std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);
-// Whether the text can cross that border unchanged.
+// Whether ToAnsi would take the text.
 bool HasAnsiForm(std::wstring_view text);
 
 }  // namespace package

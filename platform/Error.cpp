@@ -40,6 +40,14 @@ FileReadError::FileReadError(std::wstring_view path, DWORD code)
 FileWriteError::FileWriteError(std::wstring_view path, DWORD code)
     : Error(Quoted(L"Cannot write file", path, code)) {}
 
+FileDeleteError::FileDeleteError(std::wstring_view path, DWORD code)
+    : Error(Quoted(L"Cannot delete file", path, code)) {}
+
+RegistryReadError::RegistryReadError(std::wstring_view key, DWORD code)
+    : Error(Quoted(L"Cannot read registry key", key, code)) {}
+
+ShellStartError::ShellStartError(DWORD code) : Error(SystemMessage(code)) {}
+
 IniWriteError::IniWriteError(std::wstring_view path)
     : Error(L"Unable to write to " + std::wstring(path)) {}
 

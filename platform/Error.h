@@ -44,6 +44,24 @@ class FileWriteError : public Error {
   FileWriteError(std::wstring_view path, DWORD code);
 };
 
+// A file that is still there after an attempt to delete it: `Cannot delete file "%s". %s`
+class FileDeleteError : public Error {
+ public:
+  FileDeleteError(std::wstring_view path, DWORD code);
+};
+
+// A registry key or value that exists but cannot be read: `Cannot read registry key "%s". %s`
+class RegistryReadError : public Error {
+ public:
+  RegistryReadError(std::wstring_view key, DWORD code);
+};
+
+// A program the shell could not start; the text is the system's message for the code.
+class ShellStartError : public Error {
+ public:
+  explicit ShellStartError(DWORD code);
+};
+
 // A profile file that could not be written: `Unable to write to %s`
 class IniWriteError : public Error {
  public:

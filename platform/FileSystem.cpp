@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/Handle.h"
 
 namespace platform {
@@ -56,6 +57,13 @@ bool ForceDirectories(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) {
   return DeleteFileW(path.c_str()) != 0;
+}
+
+void DeleteFileIfExists(const std::wstring& path) {
+  if (DeleteFileW(path.c_str())) return;
+  const DWORD code = GetLastError();
+  if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+    throw FileDeleteError(path, code);
 }
 
 bool TryCreateEmptyFile(const std::wstring& path) {

@@ -11,6 +11,8 @@ bool DirectoryExists(const std::wstring& path);  // an existing folder
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool ForceDirectories(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
+// Deletes the file when there is one. Throws FileDeleteError when something stays at the path.
+void DeleteFileIfExists(const std::wstring& path);
 // Creates or truncates a file and closes it at once; false when that failed.
 bool TryCreateEmptyFile(const std::wstring& path);
 

@@ -186,6 +186,7 @@ TEST_F(BuildTest, WritesThePackageAndClosesTheBuilder) {
 TEST_F(BuildTest, ChecksRunInTheirOrderAndWriteNothing) {
   const std::wstring winrar = temp / L"WinRAR\\WinRAR.exe";
   WriteFile(winrar, "rar");
+  archiver = [](const builder::ArchiverJob&, builder::ProgressDisplay&) {};
   const Project complete = MakeProject({10});
 
   Build(Project{});
@@ -219,6 +220,77 @@ TEST_F(BuildTest, ChecksRunInTheirOrderAndWriteNothing) {
   Build(project);
   EXPECT_EQ(log.back(), L"close builder");
   EXPECT_TRUE(platform::FileExists(out + L"\\_Setup.exe"));
+}
+
+// What WinRAR's files and its self-extractor's script could not carry is refused before
+// anything is written.
+TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
+  archiver = [&](const builder::ArchiverJob&, builder::ProgressDisplay&) {
+    log.push_back(L"archiver");
+  };
+  const std::wstring noQuotes =
+      L" не должно содержать кавычек и управляющих символов: SFX - RAR архив не сможет его "
+      L"показать";
+  const std::wstring notInCodePage = L" содержит символы, которых нет в кодовой странице Windows " +
+                                     std::to_wstring(GetACP()) + L"; WinRAR не сможет ";
+  const struct {
+    const char* what;
+    std::function<void(Project&)> change;
+    std::wstring refusal;  // empty when the build goes on
+  } cases[] = {
+      {"a double quote in the product name", [](Project& p) { p.productName = L"Atlas \"2\""; },
+       L"Название продукта" + noQuotes},
+      {"a tab in the product name", [](Project& p) { p.productName = L"At\tlas"; },
+       L"Название продукта" + noQuotes},
+      {"a line break in the company name", [](Project& p) { p.companyName = L"North\r\nSouth"; },
+       L"Название фирмы" + noQuotes},
+      {"a double quote in the company name", [](Project& p) { p.companyName = L"\"North\""; },
+       L"Название фирмы" + noQuotes},
+      {"a product name outside the code page", [](Project& p) { p.productName = L"Atlas \u6C49"; },
+       L"Название продукта \"Atlas \u6C49\"" + notInCodePage + L"его прочесть"},
+      {"a company name outside the code page", [](Project& p) { p.companyName = L"\u0100North"; },
+       L"Название фирмы \"\u0100North\"" + notInCodePage + L"его прочесть"},
+      {"a setup file name outside the code page",
+       [](Project& p) { p.setupFileName = L"Setup\u6C49.exe"; },
+       L"Имя файла установки \"Setup\u6C49.exe\"" + notInCodePage + L"его прочесть"},
+      {"an output folder outside the code page",
+       [&](Project& p) { p.outputFolder = out + L"\u6C49"; },
+       L"Папка сохранения инсталятора \"" + out + L"\u6C49\\\"" + notInCodePage + L"её прочесть"},
+      {"Russian and Latin names, blanks and all",
+       [](Project& p) {
+         p.productName = L"Атлас 2, (бета) 'x'";
+         p.companyName = L"Север & Co.";
+         p.setupFileName = L"My Setup.exe";
+       },
+       L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::RemoveTree(out);
+    Project project = MakeProject({4});
+    project.archiverMode = true;
+    project.archiverPath = start + L"\\Parcelo.dat";
+    c.change(project);
+    log.clear();
+    Build(project);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(LogFrom(L"archiver").size(), 4u);
+      continue;
+    }
+    EXPECT_EQ(log, Log{ErrorBox(c.refusal)});
+    EXPECT_FALSE(platform::DirectoryExists(project.outputFolder));
+  }
+
+  // Without the step the build would announce a loose launcher copy as the setup file.
+  archiver = nullptr;
+  testsupport::RemoveTree(out);
+  Project project = MakeProject({4});
+  project.archiverMode = true;
+  project.archiverPath = start + L"\\Parcelo.dat";
+  log.clear();
+  EXPECT_THROW(Build(project), platform::Error);
+  EXPECT_EQ(log, Log{});
+  EXPECT_FALSE(platform::DirectoryExists(out));
 }
 
 TEST_F(BuildTest, PayloadMustFitTheDriveWithTheMostRoom) {

@@ -1,0 +1,129 @@
+#include "builder/Archiver.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "builder/ArchiverFiles.h"
+#include "package/SetupIni.h"
+#include "platform/Error.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
+#include "ui/MessageQueue.h"
+
+namespace builder {
+namespace {
+
+constexpr wchar_t kOpenCommandKey[] = L"software\\classes\\winrar\\shell\\open\\command";
+constexpr wchar_t kArchiverName[] = L"WinRAR.exe";
+constexpr wchar_t kStarting[] = L"Запускается WinRAR...";
+
+class MachineArchiverRegistry : public ArchiverRegistry {
+ public:
+  std::optional<std::wstring> OpenCommand() const override {
+    return platform::ReadDefaultValue(HKEY_LOCAL_MACHINE, kOpenCommandKey);
+  }
+};
+
+bool IsBlank(wchar_t c) {
+  return c == L' ' || c == L'\t';
+}
+
+std::wstring_view Trimmed(std::wstring_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Where the first ".exe" (any case) that ends a word stops, or npos.
+size_t EndOfProgram(std::wstring_view text) {
+  constexpr std::wstring_view kExe = L".exe";
+  for (size_t at = 0; at + kExe.size() <= text.size(); ++at) {
+    const size_t end = at + kExe.size();
+    if (platform::SameText(text.substr(at, kExe.size()), kExe) &&
+        (end == text.size() || IsBlank(text[end])))
+      return end;
+  }
+  return std::wstring_view::npos;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  auto file = platform::FileStream::Create(path);
+  file.WriteBuffer(bytes.data(), bytes.size());
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+// Sleeps until the archiver has ended, handling every message that wakes the builder, so
+// that its windows stay painted meanwhile.
+DWORD WaitForEnd(const platform::Process& archiver) {
+  while (!archiver.WaitForEndOrInput()) {
+    if (!ui::ProcessAllMessages()) throw ui::Terminated{};
+  }
+  return archiver.ExitCode();
+}
+
+std::wstring NotMadeMessage(const ArchiverJob& job, DWORD exitCode) {
+  std::wstring text = L"WinRAR не создал архив \"" + job.outputPrefix + job.setupFileName +
+                      L"\" (код завершения " + std::to_wstring(exitCode) + L")";
+  if (platform::FileExists(job.outputPrefix + job.launcherCopyName))
+    text += L".\rУстановочный пакет остался в папке \"" + job.outputPrefix + L"\"";
+  return text;
+}
+
+}  // namespace
+
+const ArchiverRegistry& SystemArchiverRegistry() {
+  static const MachineArchiverRegistry registry;
+  return registry;
+}
+
+ArchiverLocation FindArchiver(const ArchiverRegistry& registry) {
+  const std::optional<std::wstring> command = registry.OpenCommand();
+  if (!command) return {};
+  return {.found = true, .path = ArchiverPathFromCommand(*command)};
+}
+
+std::wstring ArchiverPathFromCommand(std::wstring_view command) {
+  std::wstring_view text = Trimmed(command);
+  if (!text.empty() && text.front() == L'"') {
+    text.remove_prefix(1);
+    text = text.substr(0, text.find(L'"'));
+  } else if (const size_t end = EndOfProgram(text); end != std::wstring_view::npos) {
+    text = text.substr(0, end);
+  }
+  return std::wstring(Trimmed(text));
+}
+
+void RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
+  progress.SetFileName(L"");
+  progress.SetPhase(kStarting);
+  progress.ProcessMessages();
+
+  const std::wstring& prefix = job.outputPrefix;
+  // WinRAR would add the package to an archive of an earlier build.
+  platform::DeleteFileIfExists(prefix + job.setupFileName);
+  WriteBytes(prefix + kListFileName, ListFileText(job));
+  WriteBytes(prefix + kCommentFileName, CommentFileText(job));
+
+  // By its full path, so that no other WinRAR.exe on the search path is started.
+  const std::wstring folder = FolderOf(platform::FullPath(job.archiverPath));
+  const platform::Process archiver =
+      platform::ShellOpen(folder + kArchiverName, ArchiverCommandLine(job), folder);
+  const DWORD exitCode = WaitForEnd(archiver);
+
+  platform::RemoveFile(prefix + kCommentFileName);
+  platform::RemoveFile(prefix + kListFileName);
+  const bool made = !platform::FileExists(prefix + job.launcherCopyName) &&
+                    platform::FileExists(prefix + job.setupFileName);
+  if (!made) throw platform::Error(NotMadeMessage(job, exitCode));
+  platform::RemoveFile(prefix + package::kReadMeName);
+  platform::RemoveFile(prefix + package::kLicenseName);
+}
+
+}  // namespace builder

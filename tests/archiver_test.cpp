@@ -1,0 +1,433 @@
+// The archiver step: the registry, setup.lst, setup.cmt, the command line, and RunArchiver
+// against the stand-in WinRAR.exe of tools/.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "builder/Archiver.h"
+#include "builder/ArchiverFiles.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+#include "tools/fakerar/FakeRar.h"
+#include "ui/MessageQueue.h"
+
+// Stands in for the form library's own until it is merged.
+namespace ui {
+bool ProcessAllMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+}  // namespace ui
+
+namespace {
+
+using builder::ArchiverJob;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using Log = std::vector<std::wstring>;
+
+const std::wstring kStarting = L"phase:Запускается WinRAR...";
+// "Хотите установить " in Windows-1251.
+const std::string kQuestionStart =
+    "\xD5\xEE\xF2\xE8\xF2\xE5 \xF3\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC ";
+
+TEST(ArchiverPathFromCommand, TakesTheProgramOutOfTheOpenCommand) {
+  const struct {
+    const wchar_t* command;
+    const wchar_t* path;
+  } cases[] = {
+      {LR"("C:\Program Files\WinRAR\WinRAR.exe" "%1")", LR"(C:\Program Files\WinRAR\WinRAR.exe)"},
+      {LR"(  "C:\WinRAR\WinRAR.exe"  "%1")", LR"(C:\WinRAR\WinRAR.exe)"},
+      {LR"(" C:\WinRAR\WinRAR.exe " "%1")", LR"(C:\WinRAR\WinRAR.exe)"},
+      {LR"("C:\WinRAR\WinRAR.exe)", LR"(C:\WinRAR\WinRAR.exe)"},  // never closed
+      {LR"("C:\WinRAR\WinRAR.exe")", LR"(C:\WinRAR\WinRAR.exe)"},
+      {LR"(C:\Program Files\WinRAR\WinRAR.exe "%1")", LR"(C:\Program Files\WinRAR\WinRAR.exe)"},
+      {LR"(C:\Program Files\WinRAR\WINRAR.EXE %1)", LR"(C:\Program Files\WinRAR\WINRAR.EXE)"},
+      {LR"(C:\WinRAR\WinRAR.exe)", LR"(C:\WinRAR\WinRAR.exe)"},
+      {L"C:\\WinRAR\\WinRAR.exe\t\"%1\"", LR"(C:\WinRAR\WinRAR.exe)"},
+      // Only an ".exe" that ends a word ends the program.
+      {LR"(C:\My.exes\WinRAR.exe "%1")", LR"(C:\My.exes\WinRAR.exe)"},
+      {LR"(C:\Old.exe dir\WinRAR.exe "%1")", LR"(C:\Old.exe)"},
+      {LR"(C:\WinRAR\rar "%1" )", LR"(C:\WinRAR\rar "%1")"},  // no ".exe": the whole value
+      {L"", L""},
+      {L"   ", L""},
+      {L"\"\"", L""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(builder::ArchiverPathFromCommand(c.command), c.path)
+        << testing::PrintToString(c.command);
+}
+
+class FakeRegistry : public builder::ArchiverRegistry {
+ public:
+  std::optional<std::wstring> OpenCommand() const override { return command; }
+  std::optional<std::wstring> command;
+};
+
+TEST(FindArchiver, FoundWhenTheKeyExistsWhateverItsValue) {
+  FakeRegistry registry;
+  builder::ArchiverLocation location = builder::FindArchiver(registry);
+  EXPECT_FALSE(location.found);
+  EXPECT_EQ(location.path, L"");
+
+  registry.command = LR"("D:\Tools\WinRAR\WinRAR.exe" "%1")";
+  location = builder::FindArchiver(registry);
+  EXPECT_TRUE(location.found);
+  EXPECT_EQ(location.path, LR"(D:\Tools\WinRAR\WinRAR.exe)");
+
+  registry.command = L"";
+  location = builder::FindArchiver(registry);
+  EXPECT_TRUE(location.found);
+  EXPECT_EQ(location.path, L"");
+}
+
+// Writes the machine's real archiver key: run only under the CTest lock on it.
+class MachineRegistry : public ::testing::Test {
+ protected:
+  static constexpr wchar_t kKey[] = L"software\\classes\\winrar\\shell\\open\\command";
+  static constexpr wchar_t kClass[] = L"software\\classes\\winrar";
+
+  void SetUp() override {
+    HKEY key = nullptr;
+    ASSERT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kClass, 0, KEY_READ, &key), ERROR_SUCCESS)
+        << "an archiver key of this machine is left alone";
+  }
+  void TearDown() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClass); }
+
+  static void Write(const std::wstring* value, DWORD type = REG_SZ) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    if (value) {
+      RegSetValueExW(key, nullptr, 0, type, reinterpret_cast<const BYTE*>(value->c_str()),
+                     static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(MachineRegistry, ReadsTheDefaultValueOfTheArchiverKey) {
+  const auto& registry = builder::SystemArchiverRegistry();
+  EXPECT_EQ(registry.OpenCommand(), std::nullopt);
+  EXPECT_FALSE(builder::FindArchiver().found);
+
+  Write(nullptr);
+  EXPECT_EQ(registry.OpenCommand(), L"") << "a key without a default value";
+
+  const std::wstring usual = LR"("C:\Program Files\WinRAR\WinRAR.exe" "%1")";
+  Write(&usual);
+  EXPECT_EQ(registry.OpenCommand(), usual);
+  const builder::ArchiverLocation location = builder::FindArchiver();
+  EXPECT_TRUE(location.found);
+  EXPECT_EQ(location.path, LR"(C:\Program Files\WinRAR\WinRAR.exe)");
+
+  testsupport::ScopedVariable folder(L"PARCELO_RAR_HOME", L"D:\\Archivers");
+  const std::wstring expandable = LR"("%PARCELO_RAR_HOME%\WinRAR.exe" "%1")";
+  Write(&expandable, REG_EXPAND_SZ);
+  EXPECT_EQ(builder::FindArchiver().path, LR"(D:\Archivers\WinRAR.exe)");
+  Write(&expandable, REG_SZ);
+  EXPECT_EQ(builder::FindArchiver().path, LR"(%PARCELO_RAR_HOME%\WinRAR.exe)");
+}
+
+ArchiverJob ExampleJob(const std::wstring& outputFolder = L"C:\\MySetups\\",
+                       const std::wstring& setupFileName = L"Setup.exe") {
+  return ArchiverJob{.outputPrefix = builder::OutputPrefix(outputFolder, L"C:\\Tools"),
+                     .launcherCopyName = L"_" + setupFileName,
+                     .setupFileName = setupFileName,
+                     .productName = L"Atlas",
+                     .companyName = L"North",
+                     .archiverPath = L"C:\\Program Files\\WinRAR\\WinRAR.exe",
+                     .startDirectory = L"C:\\Tools"};
+}
+
+TEST(ArchiverFiles, ListFileNamesThePackageFilesOfTheUsedPages) {
+  const std::string always =
+      "C:\\MySetups\\_Setup.exe\r\nC:\\MySetups\\setup.ini\r\nC:\\MySetups\\data.dat\r\n";
+  const struct {
+    bool readMe, license;
+    std::string expected;
+  } cases[] = {
+      {false, false, always},
+      {true, false, always + "C:\\MySetups\\readme.txt\r\n"},
+      {false, true, always + "C:\\MySetups\\license.txt\r\n"},
+      {true, true, always + "C:\\MySetups\\readme.txt\r\nC:\\MySetups\\license.txt\r\n"},
+  };
+  for (const auto& c : cases) {
+    ArchiverJob job = ExampleJob();
+    job.useReadMe = c.readMe;
+    job.useLicense = c.license;
+    EXPECT_EQ(builder::ListFileText(job), c.expected) << c.readMe << c.license;
+  }
+}
+
+TEST(ArchiverFiles, CommentFileIsTheSelfExtractorsScript) {
+  const std::string head = ";Morvane Parcelo comments file for WinRAR\r\n\r\nSilent=1\r\n";
+  EXPECT_EQ(
+      builder::CommentFileText(ExampleJob()),
+      head + "Setup=_Setup.exe\r\nTempMode=\"" + kQuestionStart + "Atlas ?\",\"North Atlas\"\r\n");
+
+  ArchiverJob job = ExampleJob(L"C:\\MySetups", L"My Setup.exe");
+  job.productName = L"Атлас";
+  EXPECT_EQ(builder::CommentFileText(job),
+            head + "Setup=\"_My Setup.exe\"\r\nTempMode=\"" + kQuestionStart +
+                "\xC0\xF2\xEB\xE0\xF1 ?\",\"North \xC0\xF2\xEB\xE0\xF1\"\r\n");
+}
+
+TEST(ArchiverFiles, CommandLineOfTheExampleWithOrWithoutTheFinalBackslash) {
+  const std::wstring expected =
+      LR"(a -df -sfx -ep1 -iicon"C:\Tools\setup.ico" -m5 -z"C:\MySetups\setup.cmt" )"
+      LR"(C:\MySetups\Setup.exe @"C:\MySetups\setup.lst")";
+  const ArchiverJob typedWith = ExampleJob(L"C:\\MySetups\\");
+  const ArchiverJob typedWithout = ExampleJob(L"C:\\MySetups");
+  EXPECT_EQ(builder::ArchiverCommandLine(typedWith), expected);
+  EXPECT_EQ(builder::ArchiverCommandLine(typedWithout), expected);
+  EXPECT_EQ(builder::ListFileText(typedWith), builder::ListFileText(typedWithout));
+  EXPECT_EQ(builder::CommentFileText(typedWith), builder::CommentFileText(typedWithout));
+}
+
+TEST(ArchiverFiles, ArchivePathInQuotesOnlyWhenItHoldsABlank) {
+  const struct {
+    const wchar_t* outputFolder;
+    const wchar_t* setupFileName;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"C:\\My Setups", L"Setup.exe",
+       LR"(a -df -sfx -ep1 -iicon"C:\Tools\setup.ico" -m5 -z"C:\My Setups\setup.cmt" )"
+       LR"("C:\My Setups\Setup.exe" @"C:\My Setups\setup.lst")"},
+      {L"C:\\MySetups\\", L"My Setup.exe",
+       LR"(a -df -sfx -ep1 -iicon"C:\Tools\setup.ico" -m5 -z"C:\MySetups\setup.cmt" )"
+       LR"("C:\MySetups\My Setup.exe" @"C:\MySetups\setup.lst")"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(builder::ArchiverCommandLine(ExampleJob(c.outputFolder, c.setupFileName)),
+              c.expected);
+
+  ArchiverJob job = ExampleJob();
+  job.startDirectory = L"C:\\Program Files\\Parcelo";
+  EXPECT_EQ(builder::ArchiverCommandLine(job),
+            LR"(a -df -sfx -ep1 -iicon"C:\Program Files\Parcelo\setup.ico" -m5 )"
+            LR"(-z"C:\MySetups\setup.cmt" C:\MySetups\Setup.exe @"C:\MySetups\setup.lst")");
+}
+
+class RecordingProgress : public builder::ProgressDisplay {
+ public:
+  explicit RecordingProgress(Log& log) : log_(log) {}
+  void Show() override { log_.push_back(L"show"); }
+  void Close() override { log_.push_back(L"close"); }
+  void SetPhase(std::wstring_view text) override { log_.push_back(L"phase:" + std::wstring(text)); }
+  void SetFileName(std::wstring_view text) override {
+    log_.push_back(L"name:" + std::wstring(text));
+  }
+  void SetTotalBar(int) override {}
+  void SetFileBar(int) override {}
+  void ProcessMessages() override { log_.push_back(L"messages"); }
+
+ private:
+  Log& log_;
+};
+
+class QuietDialogs : public builder::DialogService {
+ public:
+  explicit QuietDialogs(Log& log) : log_(log) {}
+  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
+    log_.push_back(L"box:" + std::wstring(text));
+    return IDOK;
+  }
+  void ShowMessage(std::wstring_view text) override {
+    log_.push_back(L"notice:" + std::wstring(text));
+  }
+
+ private:
+  Log& log_;
+};
+
+// The names of the files in a folder, sorted.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The stand-in archiver copied into a folder of its own, a start directory with setup.ico
+// and a written package in the output folder.
+class RunArchiverTest : public ::testing::Test {
+ protected:
+  RunArchiverTest() {
+    platform::ForceDirectories(rar);
+    for (const wchar_t* name : {L"WinRAR.exe", L"Default.SFX"}) {
+      const std::wstring from = testsupport::BuildTreePath(std::wstring(L"fakerar\\") + name);
+      EXPECT_TRUE(CopyFileW(from.c_str(), (rar + L"\\" + name).c_str(), FALSE)) << from;
+    }
+    WriteFile(start + L"\\setup.ico", "icon");
+  }
+
+  void WritePackage(const ArchiverJob& job) {
+    for (const std::wstring& name : kPackage)
+      WriteFile(job.outputPrefix + name, "bytes of " + std::string(name.begin(), name.end()));
+  }
+
+  ArchiverJob Job(const std::wstring& outputFolder = {},
+                  const std::wstring& setupFileName = L"Setup.exe") {
+    return ArchiverJob{.outputPrefix = (outputFolder.empty() ? out : outputFolder) + L"\\",
+                       .launcherCopyName = L"_" + setupFileName,
+                       .setupFileName = setupFileName,
+                       .productName = L"Атлас",
+                       .companyName = L"North",
+                       .useReadMe = true,
+                       .useLicense = true,
+                       .archiverPath = rar + L"\\WinRAR.exe",
+                       .startDirectory = start};
+  }
+
+  const std::vector<std::wstring> kPackage = {L"License.txt", L"ReadMe.txt", L"_Setup.exe",
+                                              L"data.dat", L"setup.ini"};
+  TempDir temp;
+  const std::wstring rar = temp / L"WinRAR";
+  const std::wstring start = temp / L"start";
+  const std::wstring out = temp / L"out";
+  Log log;
+  RecordingProgress progress{log};
+};
+
+TEST_F(RunArchiverTest, LeavesTheArchiveAsTheOnlyFile) {
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  builder::RunArchiver(job, progress);
+  EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+  const std::string module = ReadFile(rar + L"\\Default.SFX");
+  EXPECT_EQ(ReadFile(out + L"\\Setup.exe").substr(0, module.size()), module);
+  EXPECT_EQ(log, (Log{L"name:", kStarting, L"messages"}));
+}
+
+TEST_F(RunArchiverTest, BlanksInTheOutputFolderAndTheSetupFileName) {
+  const std::wstring folder = temp / L"My Setups";
+  const ArchiverJob job = Job(folder, L"My Setup.exe");
+  for (std::wstring name : kPackage) {
+    if (name == L"_Setup.exe") name = L"_My Setup.exe";
+    WriteFile(folder + L"\\" + name, "x");
+  }
+  builder::RunArchiver(job, progress);
+  EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{L"My Setup.exe"});
+}
+
+TEST_F(RunArchiverTest, ReplacesTheArchiveOfAnEarlierBuild) {
+  // The stand-in now refuses to add to an existing archive, as WinRAR would add to it.
+  testsupport::ScopedVariable refuse(fakerar::kFailVariable, L"exists");
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  WriteFile(out + L"\\Setup.exe", "an earlier archive");
+  builder::RunArchiver(job, progress);
+  EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+  EXPECT_NE(ReadFile(out + L"\\Setup.exe"), "an earlier archive");
+}
+
+TEST_F(RunArchiverTest, AFailedStartLeavesThePackageAndTheWorkingFiles) {
+  ArchiverJob job = Job();
+  platform::RemoveFile(rar + L"\\WinRAR.exe");
+  WriteFile(rar + L"\\rar.exe", "another program");
+  job.archiverPath = rar + L"\\rar.exe";
+  WritePackage(job);
+  try {
+    builder::RunArchiver(job, progress);
+    ADD_FAILURE() << "no archiver to start";
+  } catch (const platform::ShellStartError& error) {
+    EXPECT_EQ(error.Message(), platform::SystemMessage(ERROR_FILE_NOT_FOUND));
+  }
+  std::vector<std::wstring> left = kPackage;
+  left.insert(left.end(), {L"setup.cmt", L"setup.lst"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(FilesIn(out), left);
+}
+
+TEST_F(RunArchiverTest, AnArchiverThatMadeNoArchiveStopsTheBuild) {
+  const std::wstring archive = out + L"\\Setup.exe";
+  const std::wstring kept = L".\rУстановочный пакет остался в папке \"" + out + L"\\\"";
+  const struct {
+    const char* what;
+    const wchar_t* failure;
+    bool withIcon;
+    std::wstring message;
+    std::vector<std::wstring> left;
+  } cases[] = {
+      {"fails at once", L"exit", true,
+       L"WinRAR не создал архив \"" + archive + L"\" (код завершения 3)" + kept, kPackage},
+      {"no icon", L"", false,
+       L"WinRAR не создал архив \"" + archive + L"\" (код завершения 4)" + kept, kPackage},
+      {"deletes the files, makes nothing and says it did",
+       L"nodata",
+       true,
+       L"WinRAR не создал архив \"" + archive + L"\" (код завершения 0)",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::RemoveTree(out);
+    platform::RemoveFile(start + L"\\setup.ico");
+    if (c.withIcon) WriteFile(start + L"\\setup.ico", "icon");
+    testsupport::ScopedVariable failure(fakerar::kFailVariable, c.failure);
+    const ArchiverJob job = Job();
+    WritePackage(job);
+    try {
+      builder::RunArchiver(job, progress);
+      ADD_FAILURE() << "reported as made";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    EXPECT_EQ(FilesIn(out), c.left) << "the working files are removed, the package stays";
+  }
+}
+
+TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchive) {
+  WriteFile(start + L"\\Parcelo.dat", "MZ launcher");
+  builder::Project project;
+  project.productName = L"Атлас";
+  project.companyName = L"North";
+  project.defaultPath = L"C:\\Atlas";
+  project.setupFileName = L"Setup.exe";
+  project.outputFolder = out;
+  project.useReadMe = project.useLicense = true;
+  project.readMe.lines = {L"readme"};
+  project.license.lines = {L"license"};
+  project.archiverMode = true;
+  project.archiverPath = rar + L"\\WinRAR.exe";
+  project.startDirectory = start;
+  WriteFile(temp / L"src\\a.bin", testsupport::Pattern(1000));
+  project.entries = {{L"a.bin", temp / L"src", L"1000"}};
+  Log shown;
+  QuietDialogs dialogs(shown);
+  builder::BuildHost host{.progress = progress,
+                          .dialogs = dialogs,
+                          .closeBuilder = [&] { shown.push_back(L"closed"); },
+                          .runArchiver = builder::RunArchiver};
+  builder::BuildPackage(project, host);
+  EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+  EXPECT_EQ(shown, (Log{L"notice:Установочная программа создана", L"closed"}));
+  const auto starting = std::find(log.begin(), log.end(), kStarting);
+  ASSERT_NE(starting, log.begin());
+  EXPECT_EQ(Log(starting - 1, log.end()), (Log{L"name:", kStarting, L"messages", L"close"}));
+}
+
+}  // namespace
