@@ -7,6 +7,7 @@
 #include "builder/Create2.h"
 #include "package/TextFile.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -34,6 +35,10 @@ class DisabledWhile {
   std::vector<ui::Control*> controls_;
 };
 
+void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
+  for (ui::Control* control : controls) control->SetEnabled(enabled);
+}
+
 package::TextFont TextFontOf(const ui::Font& font) {
   return {.name = font.name, .size = font.size, .color = font.color};
 }
@@ -46,10 +51,9 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
       app_(app),
       registry_(registry) {
   RadioButton1.SetChecked(true);
-  for (ui::Control* control :
-       {static_cast<ui::Control*>(&RadioButton1), &RadioButton2, static_cast<ui::Control*>(&Edit1),
-        &Button11, &Memo1, &Button7, &Button8, &Memo2, &Button9, &Button10})
-    control->SetEnabled(false);
+  EnableAll({&RadioButton1, &RadioButton2, &Edit1, &Button11, &Memo1, &Button7, &Button8, &Memo2,
+             &Button9, &Button10},
+            false);
   Label3.SetTextColor(ui::kGreen);
 
   Button1.OnClick = [this] { Button1Click(); };
@@ -183,9 +187,7 @@ void TForm1::Button10Click() {
 void TForm1::CheckBox3Click() {
   if (!CheckBox3.Checked()) {
     RadioButton1.SetChecked(true);
-    for (ui::Control* control : {static_cast<ui::Control*>(&RadioButton1), &RadioButton2,
-                                 static_cast<ui::Control*>(&Button11), &Edit1})
-      control->SetEnabled(false);
+    EnableAll({&RadioButton1, &RadioButton2, &Button11, &Edit1}, false);
     Edit1.SetBackColor(ui::kButtonFace);
   } else if (archiver_.found) {
     RadioButton1.SetEnabled(true);
