@@ -231,6 +231,9 @@ TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
   const std::wstring noQuotes =
       L" не должно содержать кавычек и управляющих символов: SFX - RAR архив не сможет его "
       L"показать";
+  const std::wstring notInSetupIni = L" есть знаки, которых нет в кодовой странице Windows " +
+                                     std::to_wstring(GetACP()) +
+                                     L". Такой текст нельзя записать в файлы установки";
   const std::wstring notInCodePage = L" содержит символы, которых нет в кодовой странице Windows " +
                                      std::to_wstring(GetACP()) + L"; WinRAR не сможет ";
   const struct {
@@ -246,10 +249,11 @@ TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
        L"Название фирмы" + noQuotes},
       {"a double quote in the company name", [](Project& p) { p.companyName = L"\"North\""; },
        L"Название фирмы" + noQuotes},
+      // Refused in every mode, since setup.ini holds them too.
       {"a product name outside the code page", [](Project& p) { p.productName = L"Atlas \u6C49"; },
-       L"Название продукта \"Atlas \u6C49\"" + notInCodePage + L"его прочесть"},
+       L"В названии продукта \"Atlas \u6C49\"" + notInSetupIni},
       {"a company name outside the code page", [](Project& p) { p.companyName = L"\u0100North"; },
-       L"Название фирмы \"\u0100North\"" + notInCodePage + L"его прочесть"},
+       L"В названии фирмы \"\u0100North\"" + notInSetupIni},
       {"a setup file name outside the code page",
        [](Project& p) { p.setupFileName = L"Setup\u6C49.exe"; },
        L"Имя файла установки \"Setup\u6C49.exe\"" + notInCodePage + L"его прочесть"},
