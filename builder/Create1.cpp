@@ -54,6 +54,9 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   EnableAll({&RadioButton1, &RadioButton2, &Edit1, &Button11, &Memo1, &Button7, &Button8, &Memo2,
              &Button9, &Button10},
             false);
+  Edit1.SetBackColor(ui::kButtonFace);
+  Memo1.SetBackColor(ui::kButtonFace);
+  Memo2.SetBackColor(ui::kButtonFace);
   Label3.SetTextColor(ui::kGreen);
 
   Button1.OnClick = [this] { Button1Click(); };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -99,8 +101,9 @@ class FakeRegistry : public builder::ArchiverRegistry {
   std::optional<std::wstring> command;
 };
 
-// Runs `probe` from inside the next servicing of the message queue: what long work lets
-// happen between its steps.
+// Runs a probe from inside the servicing of the message queue: what long work lets happen
+// between its steps. Post runs it once, at the next look at the queue; Repeat on a timer, as
+// long as it returns true.
 class QueueProbe {
  public:
   QueueProbe() {
@@ -116,22 +119,29 @@ class QueueProbe {
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~QueueProbe() { DestroyWindow(window_); }
-  void Post(std::function<void()> probe) {
+  void Post(std::function<bool()> probe) {
     probe_ = std::move(probe);
     PostMessageW(window_, WM_APP, 0, 0);
+  }
+  void Repeat(std::function<bool()> probe) {
+    probe_ = std::move(probe);
+    SetTimer(window_, 1, USER_TIMER_MINIMUM, nullptr);
   }
 
  private:
   static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_APP) {
-      auto* self = reinterpret_cast<QueueProbe*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      if (self && self->probe_) std::exchange(self->probe_, nullptr)();
+    auto* self = reinterpret_cast<QueueProbe*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if ((message == WM_APP || message == WM_TIMER) && self) {
+      if (self->probe_ && !self->probe_()) {
+        self->probe_ = nullptr;
+        KillTimer(window, 1);
+      }
       return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
   }
   HWND window_ = nullptr;
-  std::function<void()> probe_;
+  std::function<bool()> probe_;
 };
 
 // A file of `size` bytes that takes no room on disk.
@@ -171,7 +181,7 @@ class BuilderWindow : public ::testing::Test {
   explicit BuilderWindow(bool closingEnds = false) {
     app.SetTitle(L"Parcelo");
     app.SetDialogs(dialogs);
-    WriteFile(start / L"Parcelo.dat", "MZ launcher");
+    WriteFile(start + L"\\Parcelo.dat", "MZ launcher");
     before = platform::CurrentDirectory();
     platform::ChangeDirectory(start);
     closingEnds_ = closingEnds;
@@ -357,7 +367,9 @@ TEST_F(BuilderWindow, FontChoiceShowsInTheMemoAndReachesSetupIni) {
     font = ui::FontDialogResult(start, 80, ui::ToColorRef(font.color));
     return true;
   });
+  f.CheckBox2.SetChecked(true);
   f.Button10.Click();
+  EXPECT_EQ(dialogs.log.back(), L"font:MS Sans Serif|8");
   EXPECT_EQ(f.Memo2.GetFont().size, 8);
 
   WriteFile(temp / L"src\\a.txt", "a");
@@ -367,6 +379,7 @@ TEST_F(BuilderWindow, FontChoiceShowsInTheMemoAndReachesSetupIni) {
   ASSERT_EQ(dialogs.log.back(), kBuilt);
   const std::string ini = ReadFile(temp / L"out\\setup.ini");
   EXPECT_NE(ini.find("[ReadMe]\r\nFontName=Arial\r\nSize=14\r\nColor=255\r\n"), std::string::npos);
+  // A confirmed dialog gives the colour as RGB.
   EXPECT_NE(ini.find("[License]\r\nFontName=MS Sans Serif\r\nSize=8\r\nColor=" +
                      std::to_string(GetSysColor(COLOR_WINDOWTEXT)) + "\r\n"),
             std::string::npos)
@@ -524,6 +537,7 @@ TEST_F(BuilderWindow, ListButtonsAndOkWaitWhileAnAddRuns) {
          std::initializer_list<ui::Control*>{&form1->Button1, &form1->Button3, &form1->Button4,
                                              &form1->Button5, &form1->Button6, &form1->Button2})
       enabled.push_back(button->Enabled());
+    return false;
   });
   PassMessageInterval();
   AddFolder(temp / L"src");
@@ -547,16 +561,7 @@ TEST_F(BuilderWindow, OkBuildsAPackageThatInstalls) {
   dialogs.picks.push_back(std::vector<std::wstring>{temp / L"single\\one.bin"});
   form1->Button3.Click();
 
-  QueueProbe probe;
-  bool builderEnabled = true, progressShown = false;
-  probe.Post([&] {
-    builderEnabled = form1->Enabled();
-    progressShown = IsWindowVisible(form2->Handle());
-  });
-  PassMessageInterval();
   form1->Button1.Click();
-  EXPECT_FALSE(builderEnabled) << "the builder takes no input during a build";
-  EXPECT_TRUE(progressShown);
   EXPECT_EQ(dialogs.log.back(), kBuilt);
   EXPECT_TRUE(form1->Destroyed()) << "a finished build closes the builder";
   EXPECT_FALSE(IsWindowVisible(form2->Handle()));
@@ -571,6 +576,26 @@ TEST_F(BuilderWindow, OkBuildsAPackageThatInstalls) {
     EXPECT_EQ(ReadFile(installed + L"\\" + name), ReadFile(temp / L"src\\" + name))
         << testing::PrintToString(std::wstring(name));
   EXPECT_EQ(ReadFile(installed + L"\\one.bin"), ReadFile(temp / L"single\\one.bin"));
+}
+
+TEST_F(BuilderWindow, BuilderTakesNoInputDuringABuild) {
+  for (int i = 0; i < 1000; ++i)
+    WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), testsupport::Pattern(1000, i));
+  FillFields(temp / L"out");
+  AddFolder(temp / L"src");
+  QueueProbe probe;
+  int progressSeen = 0, builderEnabled = 0;
+  probe.Repeat([&] {
+    if (IsWindowVisible(form2->Handle())) {
+      ++progressSeen;
+      builderEnabled += form1->Enabled();
+    }
+    return !form1->Destroyed();
+  });
+  form1->Button1.Click();
+  EXPECT_EQ(dialogs.log.back(), kBuilt);
+  EXPECT_GT(progressSeen, 0) << "the timer never ran during the build";
+  EXPECT_EQ(builderEnabled, 0);
 }
 
 TEST_F(BuilderWindow, BrokenBuildLeavesTheBuilderUsableAndTheProgressShown) {
@@ -734,7 +759,8 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   WriteFile(temp / L"src\\b.bin", testsupport::Pattern(250000, 6));
   const std::wstring out = temp / L"out";
 
-  driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {}, {.currentDirectory = dist});
+  driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
+                               {.currentDirectory = dist, .environment = {}});
   const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
                                           L"Создать программу установки - Morvane Parcelo 1.2.1");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
