@@ -29,9 +29,9 @@ class Control {
   Form& OwnerForm() const { return *form_; }
 
   bool Visible() const;  // the control's own visibility, whatever its parent's
-  void SetVisible(bool visible);
+  virtual void SetVisible(bool visible);
   bool Enabled() const;
-  void SetEnabled(bool enabled);
+  virtual void SetEnabled(bool enabled);
   void SetFocus();
 
   // The window text, as the control shows it now.
