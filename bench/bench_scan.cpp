@@ -1,7 +1,8 @@
 // "Добавить папку" in the real builder window, rows and labels brought on screen, against a
 // bare FindFirstFileW/FindNextFileW walk of the same tree.
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>  // after windows.h, which it needs
 
 #include <algorithm>
 #include <cstdio>
