@@ -43,7 +43,7 @@ class TForm1 : public ui::Form {
       &TabSheet1, {8, 216, 217, 21}, L"Папка для установочной программы:", L"C:\\MySetups\\"};
   ui::GroupBox GroupBox1{&TabSheet1, {272, 8, 241, 105}};
   // Lies across the frame's top edge as its title.
-  ui::CheckBox CheckBox3{&TabSheet1, {282, 6, 106, 17}, L"SFX - RAR архив"};
+  ui::CheckBox CheckBox3{&TabSheet1, {282, 6, 122, 17}, L"SFX - RAR архив"};
   ui::RadioButton RadioButton1{&GroupBox1, {16, 26, 150, 17}, L"Стандартная папка"};
   ui::RadioButton RadioButton2{&GroupBox1, {16, 50, 150, 17}, L"Другая папка:"};
   ui::Edit Edit1{&GroupBox1, {16, 74, 185, 21}};

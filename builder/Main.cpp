@@ -3,6 +3,7 @@
 
 #include "builder/Create1.h"
 #include "builder/Create2.h"
+#include "platform/Error.h"
 #include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -10,8 +11,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // else is loaded.
   ui::Application app;
   app.SetTitle(L"Parcelo");
-  TForm1 form1(app);
-  TForm2 form2(app, &form1);
-  form1.SetProgressWindow(form2);
-  return app.Run();
+  try {
+    TForm1 form1(app);
+    TForm2 form2(app, &form1);
+    form1.SetProgressWindow(form2);
+    return app.Run();
+  } catch (const platform::Error& error) {
+    // No window could be made: nothing runs the error report's message loop.
+    MessageBoxW(nullptr, ui::ErrorReportText(error.Message()).c_str(), app.Title().c_str(),
+                MB_OK | MB_ICONERROR);
+    return 1;
+  }
 }

@@ -643,6 +643,89 @@ TEST_F(BuilderWindow, FullDiskShowsTheWriteErrorAndNoSuccess) {
   EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), kBuilt), 0);
 }
 
+// Saves what the screen shows of the window's client area as a 24-bit BMP (under Xvfb, with
+// no window manager, nobody draws a frame).
+void SaveScreenshot(HWND window, const std::wstring& path) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const RECT area{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  std::string pixels(static_cast<size_t>((width * 3 + 3) & ~3) * height, '\0');
+  GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+            DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;  // "BM"
+  header.bfOffBits = sizeof(header) + sizeof(info);
+  header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
+  std::string file(reinterpret_cast<const char*>(&header), sizeof(header));
+  file.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  WriteFile(path, file + pixels);
+}
+
+// With PARCELO_SCREENSHOTS naming a folder: each tab and the progress window as the author
+// sees them, saved there for a look.
+TEST_F(BuilderWindow, Screenshots) {
+  const wchar_t* folder = _wgetenv(L"PARCELO_SCREENSHOTS");
+  if (!folder || !*folder) GTEST_SKIP() << "PARCELO_SCREENSHOTS names no folder for screenshots";
+  registry.command = L"\"C:\\Program Files\\WinRAR\\WinRAR.exe\" \"%1\"";
+  Recreate();
+  TForm1& f = *form1;
+  const auto shoot = [&](HWND window, const wchar_t* name) {
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Settle();
+    UpdateWindow(window);
+    SaveScreenshot(window, std::wstring(folder) + L"\\" + name + L".bmp");
+  };
+  f.LabeledEdit1.SetText(L"Лабиринт");
+  f.LabeledEdit2.SetText(L"Morvane");
+  f.LabeledEdit3.SetText(L"C:\\Program Files\\Лабиринт");
+  shoot(f.Handle(), L"tab1");
+  f.CheckBox3.SetChecked(true);
+  shoot(f.Handle(), L"tab1-archiver");
+
+  WriteFile(temp / L"Games\\a.txt", "aaa");
+  WriteFile(temp / L"Games\\Maps\\level1.map", std::string(12345, 'm'));
+  WriteFile(temp / L"Games\\readme.txt", std::string(2048, 'r'));
+  AddFolder(temp / L"Games");
+  f.PageControl1.SetActivePage(f.TabSheet2);
+  Settle();
+  testsupport::ListViewSelect(f.ListView1.Handle(), 1, true);
+  shoot(f.Handle(), L"tab2");
+
+  f.PageControl1.SetActivePage(f.TabSheet3);
+  f.CheckBox1.SetChecked(true);
+  f.Memo1.SetLines({L"Лабиринт 2.0", L"", L"Игра-головоломка для всей семьи."});
+  shoot(f.Handle(), L"tab3-info");
+  f.PageControl2.SetActivePage(f.TabSheet5);
+  shoot(f.Handle(), L"tab3-license");
+
+  form2->Show();
+  form2->SetPhase(L"Создание файла с программой...");
+  form2->SetFileName(L"Maps\\level1.map");
+  form2->SetTotalBar(45);
+  form2->SetFileBar(70);
+  shoot(form2->Handle(), L"progress");
+}
+
 class ArchiverGroup : public BuilderWindow {};
 
 TEST_F(ArchiverGroup, FoundArchiverGivesTheStandardFolder) {
