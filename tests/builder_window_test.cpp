@@ -19,6 +19,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/Install.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowDriver.h"
 #include "ui/MessageQueue.h"
@@ -625,10 +626,10 @@ TEST_F(BuilderWindow, RefusedProjectShowsItsMessageAndNoProgress) {
 }
 
 TEST_F(BuilderWindow, FullDiskShowsTheWriteErrorAndNoSuccess) {
-  const wchar_t* disk = _wgetenv(L"PARCELO_FULL_DISK");
-  if (!disk || !*disk) GTEST_SKIP() << "PARCELO_FULL_DISK names no small full-disk drive";
+  const std::optional<std::wstring> disk = testsupport::FullDiskRoot();
+  if (!disk) GTEST_SKIP() << testsupport::kNoFullDisk;
   WriteFile(temp / L"src\\big.bin", testsupport::Pattern(3 << 20, 5));
-  const std::wstring out = std::wstring(disk) + L"\\out-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring out = *disk + L"parcelo-" + std::to_wstring(GetCurrentProcessId());
   FillFields(out);
   AddFolder(temp / L"src");
   form1->Button1.Click();

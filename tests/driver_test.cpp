@@ -185,3 +185,18 @@ TEST_F(DriverTest, FailsAtOnceWhenTheProcessEnds) {
   std::string failure = FailureOf([&] { WaitForMessageBox(target.Id()); });
   EXPECT_NE(failure.find("has ended with exit code 7"), std::string::npos) << failure;
 }
+
+// Wine's loader takes no WINEDLLOVERRIDES from the environment a Windows parent gives: a test
+// sets a program's load order under HKCU\Software\Wine\AppDefaults\<exe name>\DllOverrides.
+TEST(ChildProcessTest, LoadOrderOfAChildComesFromAppDefaults) {
+  const wchar_t* key = L"Software\\Wine\\AppDefaults\\driver_target.exe\\DllOverrides";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"comdlg32", REG_SZ, L"", sizeof(wchar_t)),
+            ERROR_SUCCESS);
+  DWORD code = 0;
+  {
+    ChildProcess target(BesideTestExecutable(L"driver_target.exe"));
+    code = target.WaitForExit();
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\driver_target.exe");
+  EXPECT_NE(code, 7u) << "comdlg32 was loaded";
+}

@@ -11,6 +11,17 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 export DEBIAN_FRONTEND=noninteractive
 
+# Cleanups run at exit, the last registered first.
+EXIT_ACTIONS=()
+run_exit_actions() {
+  local i
+  for ((i = ${#EXIT_ACTIONS[@]} - 1; i >= 0; i--)); do ${EXIT_ACTIONS[i]} || true; done
+}
+at_exit() {
+  EXIT_ACTIONS+=("$1")
+  trap run_exit_actions EXIT
+}
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
 }
@@ -27,10 +38,13 @@ ensure_deps() {
   local need=()
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
   [ -n "$(wine_bin 2>/dev/null)" ] || need+=(wine64)
-  command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+  command -v Xvfb >/dev/null && command -v xvfb-run >/dev/null || need+=(xvfb xauth)
   command -v cmake >/dev/null || need+=(cmake)
   command -v locale-gen >/dev/null || need+=(locales)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+  # The forms' "MS Sans Serif" comes from fonts-wine; screenshots from ImageMagick's import.
+  dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
+  command -v import >/dev/null || need+=(imagemagick)
   if [ ${#need[@]} -gt 0 ]; then
     echo "installing: ${need[*]}"
     as_root apt-get update -q </dev/null
@@ -50,24 +64,114 @@ build_all() {
   cmake --build "$BUILD" -j "$(nproc)" -- --no-print-directory "$@"
 }
 
-# Creates the prefix once, then keeps its wineserver running until wine_stop.
+# Without a display of the user's, a private Xvfb for this run. Wine's desktop process binds
+# to the display it first starts on, so the display comes before any Wine process.
+display_start() {
+  [ -z "${DISPLAY:-}" ] || return 0
+  local fdfile="$BUILD/xvfb.display"
+  mkdir -p "$BUILD"
+  rm -f "$fdfile"
+  # -displayfd picks a free display number, so that parallel runs do not collide.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
+  XVFB_PID=$!
+  at_exit display_stop
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if [ -s "$fdfile" ]; then
+      export DISPLAY=":$(tr -d '[:space:]' <"$fdfile")" PARCELO_XVFB=1
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+display_stop() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}
+
+# screenshot FILE: the whole current display as a PNG.
+screenshot() {
+  import -window root "$1"
+}
+
+# Creates the prefix once (again when another Wine version made it), then keeps its
+# wineserver running until the script ends. Scripts that share a build folder share the
+# prefix: its creation is serialised, and the last one out stops the server. The lock's
+# descriptor is kept from Wine's processes, which would hold it for as long as they live.
 wine_start() {
   # Russian settings, so that the ANSI code page is 1251 as on the Windows we are made for.
   export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
-  mkdir -p "$WINEPREFIX"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "creating Wine prefix in $WINEPREFIX"
-    "$(wine_bin)" wineboot --init </dev/null >/dev/null 2>&1 || true
-    "$(wineserver_bin)" -w
-  fi
-  # Fails when a server already runs for this prefix, which is as good.
-  "$(wineserver_bin)" -p 2>/dev/null || true
-  trap wine_stop EXIT
-  # Bring up Wine's own services now, detached from our output: started by the first test
-  # instead, they would inherit its pipes and keep CTest waiting for them to close.
-  "$(wine_bin)" wineboot </dev/null >/dev/null 2>&1
+  display_start
+  mkdir -p "$WINEPREFIX" "$BUILD/wine-users"
+  local version
+  version=$("$(wine_bin)" --version)
+  (
+    flock -x 8
+    if [ "$(cat "$WINEPREFIX/.parcelo-wine" 2>/dev/null)" != "$version" ]; then
+      if [ -f "$WINEPREFIX/system.reg" ]; then
+        echo "the Wine prefix in $WINEPREFIX is not from $version: creating it again"
+        "$(wineserver_bin)" -k 8>&- 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+        mkdir -p "$WINEPREFIX"
+      else
+        echo "creating Wine prefix in $WINEPREFIX"
+      fi
+      "$(wine_bin)" wineboot --init 8>&- </dev/null >/dev/null 2>&1 || true
+      "$(wineserver_bin)" -w 8>&-
+      echo "$version" >"$WINEPREFIX/.parcelo-wine"
+    fi
+    # Wine looks for the fonts of its registry ("MS Sans Serif" is sserifer.fon under code
+    # page 1251) in the prefix's Fonts folder, where fonts-wine does not put them.
+    cp -u /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    # Fails when a server already runs for this prefix, which is as good.
+    "$(wineserver_bin)" -p 8>&- 2>/dev/null || true
+    # Bring up Wine's services and desktop now, detached from our output: started by the
+    # first test instead, they would inherit its pipes and keep CTest waiting for them.
+    "$(wine_bin)" wineboot 8>&- </dev/null >/dev/null 2>&1
+    touch "$BUILD/wine-users/$$"
+  ) 8>"$BUILD/wineprefix.lock"
+  at_exit wine_stop
 }
 
 wine_stop() {
-  "$(wineserver_bin)" -k 2>/dev/null || true
+  (
+    flock -x 8
+    rm -f "$BUILD/wine-users/$$"
+    local user
+    for user in "$BUILD"/wine-users/*; do
+      if [ -e "$user" ] && ! kill -0 "${user##*/}" 2>/dev/null; then rm -f "$user"; fi
+    done
+    if [ -z "$(ls -A "$BUILD/wine-users")" ]; then "$(wineserver_bin)" -k 8>&- 2>/dev/null || true; fi
+  ) 8>"$BUILD/wineprefix.lock"
+}
+
+# A drive of 1 MB for tests of a full disk: a tmpfs at $BUILD/fulldisk, drive T: of the
+# prefix, announced to the tests as PARCELO_FULL_DISK=T:. Mounting needs root (or the right
+# to mount); without it the variable stays unset and those tests skip.
+full_disk_start() {
+  local dir="$BUILD/fulldisk" link="$WINEPREFIX/dosdevices/t:"
+  unset PARCELO_FULL_DISK
+  full_disk_stop
+  mkdir -p "$dir"
+  if as_root mount -t tmpfs -o size=1m tmpfs "$dir" 2>/dev/null; then
+    ln -sfn "$dir" "$link"
+    export PARCELO_FULL_DISK=T:
+    at_exit full_disk_stop
+  else
+    echo "note: a tmpfs cannot be mounted at $dir (not root?): the full-disk tests are skipped"
+  fi
+}
+
+full_disk_stop() {
+  local dir="$BUILD/fulldisk" i
+  # An earlier run may have left its mount, or several.
+  for ((i = 0; i < 10; i++)); do
+    mountpoint -q "$dir" 2>/dev/null || break
+    as_root umount "$dir" 2>/dev/null || as_root umount -l "$dir" 2>/dev/null || break
+  done
+  rm -rf "$WINEPREFIX/dosdevices/t:"
 }

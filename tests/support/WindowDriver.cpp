@@ -32,7 +32,11 @@ std::string Seconds(Timeout timeout) {
 }
 
 std::string Quoted(std::wstring_view text) {
-  return "\"" + Utf8(text) + "\"";
+  // Appended, not concatenated: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string.
+  std::string quoted(1, '"');
+  quoted += Utf8(text);
+  quoted += '"';
+  return quoted;
 }
 
 // The text of a window that may be closing meanwhile: nothing when it no longer answers.

@@ -29,9 +29,9 @@ class DriverError : public std::runtime_error {
 };
 
 struct LaunchOptions {
-  std::wstring currentDirectory;  // empty: the test's own
+  std::wstring currentDirectory{};  // empty: the test's own
   // Variables set on top of the test's environment; an empty value removes the variable.
-  std::vector<std::pair<std::wstring, std::wstring>> environment;
+  std::vector<std::pair<std::wstring, std::wstring>> environment{};
 };
 
 // A program started for a test; killed on destruction if it still runs.
