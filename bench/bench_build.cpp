@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchDialogs.h"
 #include "bench/BenchSupport.h"
 #include "builder/Build.h"
+#include "builder/Create1.h"
+#include "builder/Create2.h"
 #include "package/BlockCopy.h"
 #include "platform/Error.h"
 #include "ui/MessageQueue.h"
@@ -26,16 +29,6 @@ class SilentProgress final : public builder::ProgressDisplay {
   void SetTotalBar(int) override {}
   void SetFileBar(int) override {}
   void ProcessMessages() override { ui::ProcessMessages(); }
-};
-
-class AnsweringDialogs final : public builder::DialogService {
- public:
-  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
-    last = text;
-    return IDOK;
-  }
-  void ShowMessage(std::wstring_view text) override { last = text; }
-  std::wstring last;
 };
 
 double BaselineSeconds(const bench::Sources& sources, const std::wstring& target) {
@@ -60,7 +53,7 @@ double BaselineSeconds(const bench::Sources& sources, const std::wstring& target
 
 double BuildSeconds(builder::Project project) {
   SilentProgress progress;
-  AnsweringDialogs dialogs;
+  bench::BenchDialogs dialogs;
   bool closed = false;
   builder::BuildHost host{
       .progress = progress, .dialogs = dialogs, .closeBuilder = [&] { closed = true; }};
@@ -72,6 +65,40 @@ double BuildSeconds(builder::Project project) {
   if (!closed) throw platform::Error(L"the build stopped: " + dialogs.last);
   platform::RemoveFile(dataPath);
   return seconds;
+}
+
+// "OK" in the real builder window, whose file list a scan of the case's folder filled, with the
+// real progress window; the window is kept open after each build.
+double WindowBuildSeconds(const bench::Sources& sources, const builder::Project& fields) {
+  ui::Application app;
+  bench::BenchDialogs dialogs;
+  dialogs.folder = sources.folder;
+  app.SetDialogs(dialogs);
+  TForm1 form1(app);
+  TForm2 form2(app, &form1);
+  form1.SetProgressWindow(form2);
+  form1.OnCloseQuery = [] { return false; };
+  form1.Show();
+  form1.LabeledEdit1.SetText(fields.productName);
+  form1.LabeledEdit2.SetText(fields.companyName);
+  form1.LabeledEdit3.SetText(fields.defaultPath);
+  form1.LabeledEdit5.SetText(fields.outputFolder);
+  form1.Button4.Click();
+  if (form1.Files().EntryCount() != static_cast<int>(sources.entries.size()))
+    throw platform::Error(L"the scan listed another number of files: " + dialogs.last);
+
+  double best = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    dialogs.last.clear();
+    bench::Stopwatch clock;
+    form1.Button1.Click();
+    best = std::min(best, clock.Seconds());
+    if (dialogs.last != L"Установочная программа создана")
+      throw platform::Error(L"the build stopped: " + dialogs.last);
+    platform::RemoveFile(platform::IncludeTrailingBackslash(fields.outputFolder) +
+                         package::kDataName);
+  }
+  return best;
 }
 
 }  // namespace
@@ -109,6 +136,11 @@ int main() {
           "peak_mb=%.1f\n",
           c.name, c.files, static_cast<long long>(sources.totalBytes), build, baseline,
           build / baseline, bench::PeakWorkingSetMb());
+      std::fflush(stdout);
+      if (std::string_view(c.name) != "20k") continue;
+      const double window = WindowBuildSeconds(sources, fields);
+      std::printf("build-window case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f\n",
+                  c.name, c.files, window, baseline, window / baseline);
       std::fflush(stdout);
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,60 @@ const wchar_t* ProjectProblem(const Project& project) {
   if (project.outputFolder.empty()) return L"Не введена папка сохранения инсталятора";
   if (project.entries.empty()) return L"Не выбран ни один файл для установки";
   return nullptr;
+}
+
+// "NUL", "com1.exe": names that open a device instead of a file, whatever their extension.
+bool IsDeviceName(std::wstring_view name) {
+  std::wstring stem(name.substr(0, name.find(L'.')));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem) c = static_cast<wchar_t>(towupper(c));
+  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
+      stem == L"CONOUT$")
+    return true;
+  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
+         stem[3] >= L'0' && stem[3] <= L'9';
+}
+
+// The setup file is written into the output folder under its bare name; a path or a device
+// would put it elsewhere or nowhere while the build announced success.
+std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
+  if (name.find_first_of(L"\\/:") == std::wstring::npos && name != L"." && name != L".." &&
+      !IsDeviceName(name))
+    return std::nullopt;
+  return L"Имя файла установки \"" + name +
+         L"\" нельзя использовать: введите только имя файла, без папки, например Setup.exe";
+}
+
+// Every text that goes into a package file must keep its form in the ANSI code page; caught
+// here, before anything is written.
+std::optional<std::wstring> AnsiProblem(const Project& project) {
+  const auto problem = [](std::wstring_view where, std::wstring_view text) {
+    return std::wstring(where) + L" \"" + std::wstring(text) +
+           L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
+           L". Такой текст нельзя записать в файлы установки";
+  };
+  const std::pair<const wchar_t*, const std::wstring*> fields[] = {
+      {L"В названии продукта", &project.productName},
+      {L"В названии фирмы", &project.companyName},
+      {L"В пути установки по умолчанию", &project.defaultPath},
+      {L"В имени шрифта информации", &project.readMe.font.name},
+      {L"В имени шрифта лицензии", &project.license.font.name},
+  };
+  for (const auto& [where, text] : fields)
+    if (!package::HasAnsiForm(*text)) return problem(where, *text);
+  for (const package::FileEntry& entry : project.entries)
+    if (!package::HasAnsiForm(entry.relativeName))
+      return problem(L"В имени файла из списка", entry.relativeName);
+  const std::pair<const wchar_t*, const TextPage*> pages[] = {
+      {L"В тексте информации", project.useReadMe ? &project.readMe : nullptr},
+      {L"В тексте лицензии", project.useLicense ? &project.license : nullptr},
+  };
+  for (const auto& [where, page] : pages) {
+    if (page == nullptr) continue;
+    for (const std::wstring& line : page->lines)
+      if (!package::HasAnsiForm(line)) return problem(where, line);
+  }
+  return std::nullopt;
 }
 
 // A name that the self-extractor's script would take apart or cut short.
@@ -275,13 +330,16 @@ void BuildPackage(Project project, BuildHost& host) {
     return;
   }
   const std::wstring outputPrefix = OutputPrefix(project.outputFolder, project.startDirectory);
-  if (auto problem = OverwriteProblem(project, outputPrefix, launcherCopyName)) {
+  std::optional<std::wstring> problem = SetupNameProblem(project.setupFileName);
+  if (!problem) problem = AnsiProblem(project);
+  if (!problem) problem = OverwriteProblem(project, outputPrefix, launcherCopyName);
+  if (problem) {
     host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
     return;
   }
   if (project.archiverMode) {
-    if (auto problem = ArchiverProblem(project, outputPrefix)) {
-      host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+    if (auto archiverProblem = ArchiverProblem(project, outputPrefix)) {
+      host.dialogs.ShowMessageBox(*archiverProblem, kErrorCaption, MB_OK | MB_ICONSTOP);
       return;
     }
     // Without the step the loose launcher copy would be announced as the setup file.

@@ -239,6 +239,10 @@ class QuietDialogs : public builder::DialogService {
   void ShowMessage(std::wstring_view text) override {
     log_.push_back(L"notice:" + std::wstring(text));
   }
+  // The build shows no pickers.
+  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunFontDialog(ui::Font&) override { return false; }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 
  private:
   Log& log_;

@@ -69,6 +69,10 @@ class RecordingDialogs : public builder::DialogService {
   void ShowMessage(std::wstring_view text) override {
     log_.push_back(L"notice:" + std::wstring(text));
   }
+  // The build shows no pickers.
+  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunFontDialog(ui::Font&) override { return false; }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 
  private:
   Log& log_;
@@ -227,6 +231,9 @@ TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
   const std::wstring noQuotes =
       L" не должно содержать кавычек и управляющих символов: SFX - RAR архив не сможет его "
       L"показать";
+  const std::wstring notInSetupIni = L" есть знаки, которых нет в кодовой странице Windows " +
+                                     std::to_wstring(GetACP()) +
+                                     L". Такой текст нельзя записать в файлы установки";
   const std::wstring notInCodePage = L" содержит символы, которых нет в кодовой странице Windows " +
                                      std::to_wstring(GetACP()) + L"; WinRAR не сможет ";
   const struct {
@@ -242,10 +249,11 @@ TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
        L"Название фирмы" + noQuotes},
       {"a double quote in the company name", [](Project& p) { p.companyName = L"\"North\""; },
        L"Название фирмы" + noQuotes},
+      // Refused in every mode, since setup.ini holds them too.
       {"a product name outside the code page", [](Project& p) { p.productName = L"Atlas \u6C49"; },
-       L"Название продукта \"Atlas \u6C49\"" + notInCodePage + L"его прочесть"},
+       L"В названии продукта \"Atlas \u6C49\"" + notInSetupIni},
       {"a company name outside the code page", [](Project& p) { p.companyName = L"\u0100North"; },
-       L"Название фирмы \"\u0100North\"" + notInCodePage + L"его прочесть"},
+       L"В названии фирмы \"\u0100North\"" + notInSetupIni},
       {"a setup file name outside the code page",
        [](Project& p) { p.setupFileName = L"Setup\u6C49.exe"; },
        L"Имя файла установки \"Setup\u6C49.exe\"" + notInCodePage + L"его прочесть"},
@@ -599,6 +607,88 @@ TEST_F(BuildTest, RefusesToWriteOverItsOwnSourcesOrFiles) {
           << testing::PrintToString(log[0]);
       EXPECT_EQ(ReadFile(out + L"\\" + c.entryName), "source");
       EXPECT_FALSE(platform::FileExists(out + L"\\setup.ini"));
+    } else {
+      EXPECT_EQ(log.back(), L"close builder");
+    }
+  }
+}
+
+TEST_F(BuildTest, RefusesSetupNamesThatAreNoBareFileName) {
+  const struct {
+    const wchar_t* name;
+    bool refused;
+  } cases[] = {
+      {L"sub\\Setup.exe", true},
+      {L"a/Setup.exe", true},
+      {L"C:Setup.exe", true},
+      {L".", true},
+      {L"..", true},
+      {L"NUL", true},
+      {L"nul.exe", true},
+      {L"Com1", true},
+      {L"LPT9.txt", true},
+      {L"CON .exe", true},
+      {L"Setup.exe", false},
+      {L"CONSOLE.exe", false},
+      {L"COM.exe", false},
+      {L"Установка.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    testsupport::RemoveTree(out);
+    Project project = MakeProject({4});
+    project.setupFileName = c.name;
+    log.clear();
+    Build(project);
+    if (c.refused) {
+      EXPECT_EQ(log, Log{ErrorBox(L"Имя файла установки \"" + std::wstring(c.name) +
+                                  L"\" нельзя использовать: введите только имя файла, без "
+                                  L"папки, например Setup.exe")});
+      EXPECT_FALSE(platform::DirectoryExists(out));
+    } else {
+      EXPECT_EQ(log.back(), L"close builder");
+    }
+  }
+}
+
+TEST_F(BuildTest, RefusesTextsWithoutAnAnsiFormBeforeWritingAnything) {
+  const std::wstring han = L"\u65E5";  // no form in code page 1251
+  const struct {
+    const char* what;
+    std::function<void(Project&)> change;
+    const wchar_t* where;  // nullptr: the text is not written, the build goes on
+  } cases[] = {
+      {"product", [&](Project& p) { p.productName += han; }, L"В названии продукта"},
+      {"company", [&](Project& p) { p.companyName = han; }, L"В названии фирмы"},
+      {"default path", [&](Project& p) { p.defaultPath += han; }, L"В пути установки по умолчанию"},
+      {"licence font", [&](Project& p) { p.license.font.name = han; }, L"В имени шрифта лицензии"},
+      {"entry", [&](Project& p) { p.entries[0].relativeName = han + L".bin"; },
+       L"В имени файла из списка"},
+      {"information line",
+       [&](Project& p) {
+         p.useReadMe = true;
+         p.readMe.lines = {L"ok", han};
+       },
+       L"В тексте информации"},
+      {"unused licence line", [&](Project& p) { p.license.lines = {han}; }, nullptr},
+      {"setup name, not archived", [&](Project& p) { p.setupFileName = han + L".exe"; }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::RemoveTree(out);
+    Project project = MakeProject({4});
+    c.change(project);
+    log.clear();
+    Build(project);
+    if (c.where) {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_TRUE(StartsWith(log[0], L"box:" + std::wstring(c.where) + L" \""))
+          << testing::PrintToString(log[0]);
+      EXPECT_NE(log[0].find(L"\" есть знаки, которых нет в кодовой странице Windows 1251. Такой "
+                            L"текст нельзя записать в файлы установки|Ошибка!|"),
+                std::wstring::npos)
+          << testing::PrintToString(log[0]);
+      EXPECT_FALSE(platform::DirectoryExists(out));
     } else {
       EXPECT_EQ(log.back(), L"close builder");
     }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class ConsoleDialogs : public builder::DialogService {
     return IDOK;
   }
   void ShowMessage(std::wstring_view text) override { Print(L"[Parcelo] " + std::wstring(text)); }
+  // The build shows no pickers.
+  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunFontDialog(ui::Font&) override { return false; }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 };
 
 class ConsoleInstallView : public setup::InstallView {

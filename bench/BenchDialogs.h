@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/DialogService.h"
+
+namespace bench {
+
+// Answers the builder window's dialogs in a benchmark: the folder browser with one folder,
+// every box with OK; keeps the last text shown.
+class BenchDialogs final : public ui::DialogService {
+ public:
+  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
+    last = text;
+    return IDOK;
+  }
+  void ShowMessage(std::wstring_view text) override { last = text; }
+  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunFontDialog(ui::Font&) override { return false; }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return folder; }
+
+  std::wstring folder;
+  std::wstring last;
+};
+
+}  // namespace bench

@@ -1,0 +1,269 @@
+#include "builder/Create1.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "builder/Build.h"
+#include "builder/Create2.h"
+#include "package/TextFile.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "ui/MessageQueue.h"
+
+namespace {
+
+constexpr wchar_t kTextFilter[] = L"Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*";
+constexpr wchar_t kAnyFileFilter[] = L"Любые файлы (*.*)|*.*";
+constexpr wchar_t kArchiverFilter[] = L"WinRAR.exe|WinRAR.exe";
+
+// Keeps controls disabled for as long as it lives; the form may be gone by then.
+class DisabledWhile {
+ public:
+  DisabledWhile(const ui::Form& form, std::initializer_list<ui::Control*> controls)
+      : form_(form), controls_(controls) {
+    for (ui::Control* control : controls_) control->SetEnabled(false);
+  }
+  DisabledWhile(const DisabledWhile&) = delete;
+  DisabledWhile& operator=(const DisabledWhile&) = delete;
+  ~DisabledWhile() {
+    if (form_.Destroyed()) return;
+    for (ui::Control* control : controls_) control->SetEnabled(true);
+  }
+
+ private:
+  const ui::Form& form_;
+  std::vector<ui::Control*> controls_;
+};
+
+void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
+  for (ui::Control* control : controls) control->SetEnabled(enabled);
+}
+
+package::TextFont TextFontOf(const ui::Font& font) {
+  return {.name = font.name, .size = font.size, .color = font.color};
+}
+
+}  // namespace
+
+TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
+    : ui::Form(app, {.caption = L"Создать программу установки - Morvane Parcelo 1.2.1",
+                     .bounds = {200, 110, 542, 366}}),
+      app_(app),
+      registry_(registry) {
+  RadioButton1.SetChecked(true);
+  EnableAll({&RadioButton1, &RadioButton2, &Edit1, &Button11, &Memo1, &Button7, &Button8, &Memo2,
+             &Button9, &Button10},
+            false);
+  Edit1.SetBackColor(ui::kButtonFace);
+  Memo1.SetBackColor(ui::kButtonFace);
+  Memo2.SetBackColor(ui::kButtonFace);
+  Label3.SetTextColor(ui::kGreen);
+
+  Button1.OnClick = [this] { Button1Click(); };
+  Button2.OnClick = [this] { Button2Click(); };
+  Button3.OnClick = [this] { Button3Click(); };
+  Button4.OnClick = [this] { Button4Click(); };
+  Button5.OnClick = [this] { Button5Click(); };
+  Button6.OnClick = [this] { Button6Click(); };
+  CheckBox1.OnClick = [this] { CheckBox1Click(); };
+  CheckBox2.OnClick = [this] { CheckBox2Click(); };
+  Button7.OnClick = [this] { Button7Click(); };
+  Button8.OnClick = [this] { Button8Click(); };
+  Button9.OnClick = [this] { Button9Click(); };
+  Button10.OnClick = [this] { Button10Click(); };
+  CheckBox3.OnClick = [this] { CheckBox3Click(); };
+  RadioButton1.OnClick = [this] { RadioButton1Click(); };
+  RadioButton2.OnClick = [this] { RadioButton2Click(); };
+  Button11.OnClick = [this] { Button11Click(); };
+  ListView1.OnGetText = [this](int row, int column) -> std::wstring {
+    const package::FileEntry& entry = fileList_.Entry(row);
+    return column == 0 ? entry.relativeName : column == 1 ? entry.sourceFolder : entry.sizeText;
+  };
+
+  ui::Dispatch([this] { FormCreate(); });
+}
+
+builder::Project TForm1::CurrentProject() const {
+  return {.productName = LabeledEdit1.Text(),
+          .companyName = LabeledEdit2.Text(),
+          .defaultPath = LabeledEdit3.Text(),
+          .setupFileName = LabeledEdit4.Text(),
+          .outputFolder = LabeledEdit5.Text(),
+          .useReadMe = CheckBox1.Checked(),
+          .useLicense = CheckBox2.Checked(),
+          .readMe = {Memo1.Lines(), TextFontOf(Memo1.GetFont())},
+          .license = {Memo2.Lines(), TextFontOf(Memo2.GetFont())},
+          .archiverMode = CheckBox3.Checked(),
+          .archiverPath = Edit1.Text(),
+          .entries = fileList_.Entries(),
+          .startDirectory = startDirectory_};
+}
+
+void TForm1::FormCreate() {
+  archiver_ = builder::FindArchiver(registry_);
+  startDirectory_ = platform::CurrentDirectory();
+}
+
+// The author pressed "OK": the build. The window takes no input meanwhile, but stays painted;
+// a build broken off by an error leaves it usable and the progress window on screen.
+void TForm1::Button1Click() {
+  DisabledWhile building(*this, {this});
+  builder::BuildHost host{.progress = *progressWindow_,
+                          .dialogs = app_.Dialogs(),
+                          .closeBuilder = [this] { Close(); },
+                          .runArchiver = builder::RunArchiver};
+  builder::BuildPackage(CurrentProject(), host);
+}
+
+// The author pressed "Выход".
+void TForm1::Button2Click() {
+  if (app_.Dialogs().ShowMessageBox(L"Вы дейтсвительно хотите выйти ?", L"Выход",
+                                    MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON1) == IDYES)
+    Close();
+}
+
+// The author pressed "Добавить файлы".
+void TForm1::Button3Click() {
+  OpenDialog1.filter = kAnyFileFilter;
+  OpenDialog1.multiSelect = true;
+  if (!OpenDialog1.Execute()) return;
+  // Other handlers may use the dialog while the add services the queue.
+  const std::vector<std::wstring> picked = OpenDialog1.Files();
+  AddToList([&](builder::AddReport& report) {
+    for (const std::wstring& path : picked) {
+      const int before = fileList_.EntryCount();
+      fileList_.AddFile(path, report);
+      if (fileList_.EntryCount() != before) RowAdded();
+    }
+  });
+}
+
+// The author pressed "Добавить папку".
+void TForm1::Button4Click() {
+  const std::optional<std::wstring> scanRoot = ui::BrowseForFolder(L"Выберите папку");
+  if (!scanRoot) return;
+  std::wstring folder = *scanRoot;
+  if (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.pop_back();
+  AddToList([&](builder::AddReport& report) {
+    fileList_.ScanFolder(folder, *scanRoot, report, [this] { RowAdded(); });
+  });
+}
+
+// The author pressed "Удалить выделеное".
+void TForm1::Button5Click() {
+  fileList_.Remove(ListView1.SelectedRows());
+  ListView1.SelectAll(false);
+  UpdateTotals();
+}
+
+// The author pressed "Очистить список".
+void TForm1::Button6Click() {
+  fileList_.Clear();
+  ListView1.SelectAll(false);
+  UpdateTotals();
+}
+
+void TForm1::CheckBox1Click() {
+  UsePage(CheckBox1.Checked(), Memo1, Button7, Button8);
+}
+
+void TForm1::CheckBox2Click() {
+  UsePage(CheckBox2.Checked(), Memo2, Button9, Button10);
+}
+
+void TForm1::Button7Click() {
+  LoadText(Memo1);
+}
+
+void TForm1::Button8Click() {
+  ChooseFont(Memo1);
+}
+
+void TForm1::Button9Click() {
+  LoadText(Memo2);
+}
+
+void TForm1::Button10Click() {
+  ChooseFont(Memo2);
+}
+
+void TForm1::CheckBox3Click() {
+  if (!CheckBox3.Checked()) {
+    RadioButton1.SetChecked(true);
+    EnableAll({&RadioButton1, &RadioButton2, &Button11, &Edit1}, false);
+    Edit1.SetBackColor(ui::kButtonFace);
+  } else if (archiver_.found) {
+    RadioButton1.SetEnabled(true);
+    RadioButton2.SetEnabled(true);
+    RadioButton1.SetChecked(true);
+    Edit1.SetText(archiver_.path);
+  } else {
+    app_.Dialogs().ShowMessageBox(L"Программа WinRAR не найдена на вашем компьютере", L"Внимание!",
+                                  MB_OK | MB_ICONWARNING);
+    Button11.SetEnabled(true);
+    RadioButton2.SetEnabled(true);
+    RadioButton2.SetChecked(true);
+    Edit1.SetEnabled(true);
+    Edit1.SetText(L"");
+  }
+}
+
+void TForm1::RadioButton1Click() {
+  Button11.SetEnabled(false);
+  Edit1.SetBackColor(ui::kButtonFace);
+  Edit1.SetEnabled(false);
+  Edit1.SetText(archiver_.path);
+}
+
+void TForm1::RadioButton2Click() {
+  Edit1.SetEnabled(true);
+  Edit1.SetBackColor(ui::kWhite);
+  Button11.SetEnabled(true);
+}
+
+void TForm1::Button11Click() {
+  OpenDialog1.filter = kArchiverFilter;
+  if (archiver_.found)
+    OpenDialog1.initialDir = archiver_.path.substr(0, archiver_.path.find_last_of(L'\\') + 1);
+  if (OpenDialog1.Execute()) Edit1.SetText(OpenDialog1.FileName());
+}
+
+void TForm1::UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& font) {
+  memo.SetEnabled(used);
+  load.SetEnabled(used);
+  font.SetEnabled(used);
+  memo.SetBackColor(used ? ui::kWhite : ui::kButtonFace);
+}
+
+void TForm1::LoadText(ui::Memo& memo) {
+  OpenDialog1.filter = kTextFilter;
+  OpenDialog1.multiSelect = false;
+  if (OpenDialog1.Execute()) memo.SetLines(package::LoadLines(OpenDialog1.FileName()));
+}
+
+void TForm1::ChooseFont(ui::Memo& memo) {
+  FontDialog1.font = memo.GetFont();
+  if (FontDialog1.Execute()) memo.SetFont(FontDialog1.font);
+}
+
+void TForm1::AddToList(const std::function<void(builder::AddReport&)>& add) {
+  builder::AddReport report;
+  {
+    DisabledWhile adding(*this, {&Button1, &Button3, &Button4, &Button5, &Button6});
+    add(report);
+  }
+  UpdateTotals();
+  if (!report.Empty())
+    app_.Dialogs().ShowMessageBox(report.Message(), L"Внимание!", MB_OK | MB_ICONWARNING);
+}
+
+void TForm1::RowAdded() {
+  UpdateTotals();
+  if (!ui::ProcessMessages()) throw ui::Terminated{};
+}
+
+void TForm1::UpdateTotals() {
+  ListView1.SetRowCount(fileList_.EntryCount());
+  Label1.SetText(L"Всего файлов: " + std::to_wstring(fileList_.EntryCount()));
+  Label2.SetText(L"Общий размер: " + std::to_wstring(fileList_.TotalSize()) + L" байт");
+}

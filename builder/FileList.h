@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "package/FileEntry.h"
+
+namespace builder {
+
+// The files and folders that one add could not take, told to the author in one message
+// when the add is done.
+class AddReport {
+ public:
+  void LeaveOut(std::wstring path, std::wstring reason);
+  bool Empty() const { return items_.empty(); }
+  size_t Count() const { return items_.size(); }
+  // One line per item, the first kShownItems of them, then "и ещё N".
+  std::wstring Message() const;
+
+  static constexpr size_t kShownItems = 15;
+
+ private:
+  struct Item {
+    std::wstring path;
+    std::wstring reason;
+  };
+  std::vector<Item> items_;
+};
+
+// The files of the package: the rows of the builder's list view, which shows them from here,
+// in the order they were added. Nothing is compared: a file may stand in it several times.
+class FileList {
+ public:
+  // Called after each appended row; the window brings its view up to date there and services
+  // the message queue.
+  using RowAdded = std::function<void()>;
+
+  int EntryCount() const { return static_cast<int>(entries_.size()); }
+  // The sum of all sizes, kept as rows come and go.
+  int64_t TotalSize() const { return totalSize_; }
+  const std::vector<package::FileEntry>& Entries() const { return entries_; }
+  const package::FileEntry& Entry(int row) const { return entries_[static_cast<size_t>(row)]; }
+
+  // A file picked in the open dialog: its bare name below the folder that holds it, measured
+  // by opening it without sharing. A file that cannot be opened, that is too large for an
+  // entry or whose name has no ANSI form goes into the report instead.
+  void AddFile(const std::wstring& path, AddReport& report);
+
+  // Every file of `folder` and, depth first in the order the enumeration reports them, of its
+  // sub-folders, hidden and system files included; each named below `scanRoot`, which is
+  // also its source folder. Folders that cannot be listed and directory links, which are not
+  // followed, go into the report.
+  void ScanFolder(const std::wstring& folder, const std::wstring& scanRoot, AddReport& report,
+                  const RowAdded& rowAdded);
+
+  // Removes the rows with these numbers, given in ascending order.
+  void Remove(const std::vector<int>& rows);
+  void Clear();
+
+  // An entry holds its size as a signed 32-bit number.
+  static constexpr int64_t kMaxFileSize = 2147483647;
+
+ private:
+  bool Append(const std::wstring& path, std::wstring relativeName, const std::wstring& sourceFolder,
+              int64_t size, AddReport& report);
+  void Scan(const std::wstring& folder, const std::wstring& scanRoot, size_t cut, AddReport& report,
+            const RowAdded& rowAdded);
+
+  std::vector<package::FileEntry> entries_;
+  int64_t totalSize_ = 0;
+};
+
+}  // namespace builder

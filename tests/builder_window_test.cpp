@@ -1,0 +1,876 @@
+// The builder's real windows under Wine, driven through their controls with scripted dialogs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/Create1.h"
+#include "builder/Create2.h"
+#include "package/IniReader.h"
+#include "platform/Error.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "setup/Install.h"
+#include "tests/support/TestDrives.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowDriver.h"
+#include "ui/MessageQueue.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using Log = std::vector<std::wstring>;
+
+constexpr wchar_t kBuilt[] = L"notice:Установочная программа создана";
+
+// Answers every modal dialog from a script and logs what was shown. A picker or a question
+// that the script does not answer fails the test.
+class ScriptedDialogs : public ui::DialogService {
+ public:
+  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override {
+    log.push_back(L"box:" + std::wstring(caption) + L"|" + std::wstring(text));
+    flagsShown.push_back(flags);
+    if (onBox) onBox();
+    if ((flags & MB_TYPEMASK) == MB_OK) return IDOK;
+    if (answers.empty()) {
+      ADD_FAILURE() << "unanswered question " << testing::PrintToString(std::wstring(text));
+      return IDCANCEL;
+    }
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void ShowMessage(std::wstring_view text) override {
+    log.push_back(L"notice:" + std::wstring(text));
+  }
+  bool RunOpenDialog(ui::OpenDialog& dialog) override {
+    log.push_back(L"open:" + dialog.filter + L"|" + (dialog.multiSelect ? L"multi" : L"single") +
+                  L"|" + dialog.initialDir);
+    if (picks.empty()) {
+      ADD_FAILURE() << "unanswered open dialog";
+      return false;
+    }
+    std::optional<std::vector<std::wstring>> pick = picks.front();
+    picks.pop_front();
+    if (!pick) return false;
+    dialog.SetFiles(*pick);
+    return true;
+  }
+  bool RunFontDialog(ui::Font& font) override {
+    log.push_back(L"font:" + font.name + L"|" + std::to_wstring(font.size));
+    if (fonts.empty()) {
+      ADD_FAILURE() << "unanswered font dialog";
+      return false;
+    }
+    const auto choose = fonts.front();
+    fonts.pop_front();
+    return choose(font);
+  }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override {
+    log.push_back(L"folder:" + std::wstring(instruction));
+    if (folders.empty()) {
+      ADD_FAILURE() << "unanswered folder browser";
+      return std::nullopt;
+    }
+    std::optional<std::wstring> folder = folders.front();
+    folders.pop_front();
+    return folder;
+  }
+
+  Log log;
+  std::vector<UINT> flagsShown;
+  std::deque<int> answers;
+  std::deque<std::optional<std::vector<std::wstring>>> picks;
+  std::deque<std::function<bool(ui::Font&)>> fonts;
+  std::deque<std::optional<std::wstring>> folders;
+  std::function<void()> onBox;
+};
+
+class FakeRegistry : public builder::ArchiverRegistry {
+ public:
+  std::optional<std::wstring> OpenCommand() const override { return command; }
+  std::optional<std::wstring> command;
+};
+
+// Runs a probe from inside the servicing of the message queue: what long work lets happen
+// between its steps. Post runs it once, at the next look at the queue; Repeat on a timer, as
+// long as it returns true.
+class QueueProbe {
+ public:
+  QueueProbe() {
+    static const ATOM probeClass = [] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = WndProc;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = L"ParceloTestProbe";
+      return RegisterClassW(&windowClass);
+    }();
+    window_ = CreateWindowExW(0, MAKEINTATOM(probeClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~QueueProbe() { DestroyWindow(window_); }
+  void Post(std::function<bool()> probe) {
+    probe_ = std::move(probe);
+    PostMessageW(window_, WM_APP, 0, 0);
+  }
+  void Repeat(std::function<bool()> probe) {
+    probe_ = std::move(probe);
+    SetTimer(window_, 1, USER_TIMER_MINIMUM, nullptr);
+  }
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<QueueProbe*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if ((message == WM_APP || message == WM_TIMER) && self) {
+      if (self->probe_ && !self->probe_()) {
+        self->probe_ = nullptr;
+        KillTimer(window, 1);
+      }
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  HWND window_ = nullptr;
+  std::function<bool()> probe_;
+};
+
+// A file of `size` bytes that takes no room on disk.
+void MakeLongFile(const std::wstring& path, int64_t size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  CloseHandle(file);
+}
+
+// The package in `folder` installed into `target` by the installation itself.
+void Install(const std::wstring& folder, const std::wstring& target) {
+  class QuietView : public setup::InstallView {
+   public:
+    void SetVisible(setup::Control, bool) override {}
+    void SetEnabled(setup::Control, bool) override {}
+    void SetText(setup::Control, const std::wstring&) override {}
+    void SetPosition(setup::Control, int) override {}
+    void ProcessMessages() override {}
+  } view;
+  package::IniReader ini(folder + L"\\setup.ini");
+  uint8_t page = 5;
+  setup::Install(folder, ini, target, page, view);
+}
+
+// The text a window shows on screen now.
+std::wstring Shown(const ui::Control& control) {
+  return testsupport::WindowText(control.Handle());
+}
+
+class BuilderWindow : public ::testing::Test {
+ protected:
+  explicit BuilderWindow(bool closingEnds = false) {
+    app.SetTitle(L"Parcelo");
+    app.SetDialogs(dialogs);
+    WriteFile(start + L"\\Parcelo.dat", "MZ launcher");
+    before = platform::CurrentDirectory();
+    platform::ChangeDirectory(start);
+    closingEnds_ = closingEnds;
+    Recreate();
+  }
+
+  // The windows made as the program makes them; FindArchiver asks `registry` then.
+  void Recreate() {
+    form2.reset();
+    form1.reset();
+    form1 = std::make_unique<TForm1>(app, registry);
+    form2 = std::make_unique<TForm2>(app, form1.get());
+    form1->SetProgressWindow(*form2);
+    // Closing the window ends the program only where a test is about that; elsewhere the
+    // next test's queue must not meet the end.
+    if (!closingEnds_) app.SetMainForm(nullptr);
+    form1->Show();
+  }
+
+  // ui::ProcessMessages looks at the queue at most every kMessageIntervalMs: after this the
+  // next call of long work does look.
+  static void PassMessageInterval() { Sleep(static_cast<DWORD>(ui::kMessageIntervalMs) + 5); }
+  ~BuilderWindow() override {
+    platform::ChangeDirectory(before);
+    form2.reset();
+    form1.reset();
+  }
+
+  // Puts what the controls keep back on screen, as the message loop does.
+  void Settle() { ui::ProcessAllMessages(); }
+
+  std::vector<std::vector<std::wstring>> Rows() {
+    Settle();
+    return testsupport::ListViewRows(form1->ListView1.Handle());
+  }
+
+  // Fills the project's fields so that every check passes.
+  void FillFields(const std::wstring& output) {
+    form1->LabeledEdit1.SetText(L"Атлас");
+    form1->LabeledEdit2.SetText(L"North");
+    form1->LabeledEdit3.SetText(L"C:\\Program Files\\Atlas");
+    form1->LabeledEdit5.SetText(output);
+  }
+
+  void AddFolder(const std::wstring& folder) {
+    dialogs.folders.push_back(folder);
+    form1->Button4.Click();
+  }
+
+  TempDir temp;
+  const std::wstring start = temp / L"start";
+  std::wstring before;
+  ui::Application app;
+  ScriptedDialogs dialogs;
+  FakeRegistry registry;
+  std::unique_ptr<TForm1> form1;
+  std::unique_ptr<TForm2> form2;
+  bool closingEnds_ = false;
+};
+
+TEST_F(BuilderWindow, StartsWithTheInitialProject) {
+  TForm1& f = *form1;
+  EXPECT_EQ(Shown(f), L"Создать программу установки - Morvane Parcelo 1.2.1");
+  RECT client;
+  GetClientRect(f.Handle(), &client);
+  EXPECT_EQ(client.right, ui::Scale(542));
+  EXPECT_EQ(client.bottom, ui::Scale(366));
+  EXPECT_FALSE(GetWindowLongW(f.Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX));
+  EXPECT_EQ(f.PageControl1.ActivePage(), &f.TabSheet1);
+  EXPECT_EQ(f.PageControl2.ActivePage(), &f.TabSheet4);
+
+  EXPECT_EQ(f.LabeledEdit1.EditLabel.Caption(), L"Название продукта:");
+  EXPECT_EQ(f.LabeledEdit5.EditLabel.Caption(), L"Папка для установочной программы:");
+  for (ui::Edit* edit : {&f.LabeledEdit1, &f.LabeledEdit2, &f.LabeledEdit3})
+    EXPECT_EQ(edit->Text(), L"");
+  EXPECT_EQ(f.LabeledEdit4.Text(), L"Setup.exe");
+  EXPECT_EQ(f.LabeledEdit5.Text(), L"C:\\MySetups\\");
+
+  EXPECT_FALSE(f.CheckBox3.Checked());
+  EXPECT_TRUE(f.RadioButton1.Checked());
+  EXPECT_FALSE(f.RadioButton2.Checked());
+  for (ui::Control* off : std::initializer_list<ui::Control*>{
+           &f.RadioButton1, &f.RadioButton2, &f.Edit1, &f.Button11, &f.Memo1, &f.Memo2, &f.Button7,
+           &f.Button8, &f.Button9, &f.Button10})
+    EXPECT_FALSE(off->Enabled()) << testing::PrintToString(off->Text());
+  EXPECT_EQ(f.Edit1.BackColor(), ui::kButtonFace);
+  EXPECT_EQ(f.Memo1.BackColor(), ui::kButtonFace);
+  EXPECT_EQ(f.Memo1.GetFont(), ui::DefaultFont());
+  EXPECT_EQ(f.Memo2.GetFont(), ui::DefaultFont());
+
+  Settle();
+  EXPECT_EQ(Shown(f.Label1), L"Всего файлов: 0");
+  EXPECT_EQ(Shown(f.Label2), L"Общий размер: 0 байт");
+  EXPECT_EQ(Shown(f.Button5), L"Удалить выделеное");
+  EXPECT_EQ(testsupport::ListViewColumnCount(f.ListView1.Handle()), 3);
+  EXPECT_TRUE(f.OpenDialog1.multiSelect);
+  EXPECT_FALSE(IsWindowVisible(form2->Handle()));
+  EXPECT_EQ(Shown(*form2), L"Создание...");
+  EXPECT_EQ(f.StartDirectory(), start);
+}
+
+TEST_F(BuilderWindow, PageCheckBoxesEnableTheirTextAndKeepIt) {
+  TForm1& f = *form1;
+  f.CheckBox1.SetChecked(true);
+  EXPECT_TRUE(f.Memo1.Enabled());
+  EXPECT_TRUE(f.Button7.Enabled());
+  EXPECT_TRUE(f.Button8.Enabled());
+  EXPECT_EQ(f.Memo1.BackColor(), ui::kWhite);
+  EXPECT_FALSE(f.Memo2.Enabled()) << "the licence page is its own";
+  EXPECT_FALSE(f.Button9.Enabled());
+
+  f.Memo1.SetLines({L"Первая", L"Вторая"});
+  f.CheckBox1.SetChecked(false);
+  EXPECT_FALSE(f.Memo1.Enabled());
+  EXPECT_FALSE(f.Button7.Enabled());
+  EXPECT_EQ(f.Memo1.BackColor(), ui::kButtonFace);
+  f.CheckBox1.SetChecked(true);
+  EXPECT_EQ(f.Memo1.Lines(), (std::vector<std::wstring>{L"Первая", L"Вторая"}));
+
+  f.CheckBox2.SetChecked(true);
+  EXPECT_TRUE(f.Memo2.Enabled());
+  EXPECT_TRUE(f.Button10.Enabled());
+  EXPECT_EQ(f.Memo2.BackColor(), ui::kWhite);
+}
+
+TEST_F(BuilderWindow, LoadsATextIntoItsMemoWithOneFileChosen) {
+  TForm1& f = *form1;
+  f.CheckBox2.SetChecked(true);
+  WriteFile(temp / L"license.txt", "\xCB\xE8\xF6\xE5\xED\xE7\xE8\xFF\r\n\r\nline 3");  // 1251
+  f.Memo2.SetLines({L"old"});
+
+  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"license.txt"});
+  f.Button9.Click();
+  EXPECT_EQ(f.Memo2.Lines(), (std::vector<std::wstring>{L"Лицензия", L"", L"line 3"}));
+  EXPECT_EQ(dialogs.log.back(), L"open:Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*|single|");
+
+  dialogs.picks.push_back(std::nullopt);  // cancelled
+  f.Button9.Click();
+  EXPECT_EQ(f.Memo2.Lines().size(), 3u);
+
+  // A file that cannot be read: the error report, and the memo keeps its lines.
+  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"missing.txt"});
+  f.Button9.Click();
+  ASSERT_EQ(dialogs.log.back().rfind(L"box:Parcelo|Cannot open file \"" + temp / L"missing.txt", 0),
+            0u)
+      << testing::PrintToString(dialogs.log.back());
+  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONERROR});
+  EXPECT_EQ(f.Memo2.Lines().size(), 3u);
+
+  // "Добавить файлы" switches several files back on, on the same dialog.
+  dialogs.picks.push_back(std::nullopt);
+  f.Button3.Click();
+  EXPECT_EQ(dialogs.log.back(), L"open:Любые файлы (*.*)|*.*|multi|");
+}
+
+TEST_F(BuilderWindow, FontChoiceShowsInTheMemoAndReachesSetupIni) {
+  TForm1& f = *form1;
+  f.CheckBox1.SetChecked(true);
+  dialogs.fonts.push_back([](ui::Font& font) {
+    font.name = L"Arial";
+    font.size = 14;
+    font.bold = true;
+    font.color = 0x0000FF;
+    return true;
+  });
+  f.Button8.Click();
+  EXPECT_EQ(dialogs.log.back(), L"font:MS Sans Serif|8");
+  EXPECT_TRUE(f.Memo1.GetFont().bold);
+  EXPECT_EQ(f.Memo1.GetFont().size, 14);
+
+  dialogs.fonts.push_back([](ui::Font& font) {
+    font.size = 30;
+    return false;  // cancelled
+  });
+  f.Button8.Click();
+  EXPECT_EQ(f.Memo1.GetFont().size, 14);
+
+  // The licence font confirmed unchanged in the system dialog at 144 dots per inch: the
+  // dialog starts from a 16-pixel height and reports 8 points, which is what is stored.
+  dialogs.fonts.push_back([](ui::Font& font) {
+    const LOGFONTW start = ui::FontDialogStart(font, 144);
+    EXPECT_EQ(start.lfHeight, -16);
+    font = ui::FontDialogResult(start, 80, ui::ToColorRef(font.color));
+    return true;
+  });
+  f.CheckBox2.SetChecked(true);
+  f.Button10.Click();
+  EXPECT_EQ(dialogs.log.back(), L"font:MS Sans Serif|8");
+  EXPECT_EQ(f.Memo2.GetFont().size, 8);
+
+  WriteFile(temp / L"src\\a.txt", "a");
+  FillFields(temp / L"out");
+  AddFolder(temp / L"src");
+  f.Button1.Click();
+  ASSERT_EQ(dialogs.log.back(), kBuilt);
+  const std::string ini = ReadFile(temp / L"out\\setup.ini");
+  EXPECT_NE(ini.find("[ReadMe]\r\nFontName=Arial\r\nSize=14\r\nColor=255\r\n"), std::string::npos);
+  // A confirmed dialog gives the colour as RGB.
+  EXPECT_NE(ini.find("[License]\r\nFontName=MS Sans Serif\r\nSize=8\r\nColor=" +
+                     std::to_string(GetSysColor(COLOR_WINDOWTEXT)) + "\r\n"),
+            std::string::npos)
+      << ini;
+}
+
+TEST_F(BuilderWindow, FontAt96DotsPerInchKeepsItsPointSize) {
+  dialogs.fonts.push_back([](ui::Font& font) {
+    const LOGFONTW start = ui::FontDialogStart(font, 96);
+    EXPECT_EQ(start.lfHeight, -11);
+    font = ui::FontDialogResult(start, 80, ui::ToColorRef(font.color));
+    return true;
+  });
+  form1->CheckBox1.SetChecked(true);
+  form1->Button8.Click();
+  EXPECT_EQ(form1->CurrentProject().readMe.font.size, 8);
+  EXPECT_EQ(form1->CurrentProject().readMe.font.name, L"MS Sans Serif");
+}
+
+TEST_F(BuilderWindow, ExitAnsweredNoChangesNothing) {
+  WriteFile(temp / L"src\\a.txt", "abc");
+  AddFolder(temp / L"src");
+  form1->LabeledEdit1.SetText(L"Атлас");
+  dialogs.answers.push_back(IDNO);
+  form1->Button2.Click();
+  EXPECT_EQ(dialogs.log.back(), L"box:Выход|Вы дейтсвительно хотите выйти ?");
+  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON1});
+  EXPECT_FALSE(form1->Destroyed());
+  EXPECT_EQ(form1->LabeledEdit1.Text(), L"Атлас");
+  EXPECT_EQ(form1->Files().EntryCount(), 1);
+}
+
+TEST_F(BuilderWindow, FolderScanListsHiddenAndSystemFilesBelowTheRoot) {
+  const std::wstring games = temp / L"Games";
+  WriteFile(games + L"\\a.txt", "aaa");
+  WriteFile(games + L"\\Maps\\level1.map", "level");
+  WriteFile(games + L"\\hidden.dat", "hh");
+  WriteFile(games + L"\\system.dat", "s");
+  platform::ForceDirectories(games + L"\\Empty");
+  SetFileAttributesW((games + L"\\hidden.dat").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW((games + L"\\system.dat").c_str(), FILE_ATTRIBUTE_SYSTEM);
+
+  dialogs.folders.push_back(std::nullopt);  // cancelled
+  form1->Button4.Click();
+  EXPECT_EQ(dialogs.log.back(), L"folder:Выберите папку");
+  EXPECT_TRUE(Rows().empty());
+
+  AddFolder(games);
+  auto rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::vector<std::wstring>>{{L"Maps\\level1.map", games, L"5"},
+                                                          {L"a.txt", games, L"3"},
+                                                          {L"hidden.dat", games, L"2"},
+                                                          {L"system.dat", games, L"1"}}));
+  EXPECT_EQ(Shown(form1->Label1), L"Всего файлов: 4");
+  EXPECT_EQ(Shown(form1->Label2), L"Общий размер: 11 байт");
+  EXPECT_EQ(dialogs.log.back(), L"folder:Выберите папку") << "nothing was left out";
+
+  AddFolder(games + L"\\");
+  EXPECT_EQ(Rows().size(), 8u);
+  EXPECT_EQ(Shown(form1->Label2), L"Общий размер: 22 байт");
+}
+
+TEST_F(BuilderWindow, DriveRootScanNamesFilesBelowTheRoot) {
+  const wchar_t* drive = _wgetenv(L"PARCELO_TEST_DRIVE");
+  if (!drive || !*drive) GTEST_SKIP() << "PARCELO_TEST_DRIVE names no drive mapped for tests";
+  const std::wstring root = std::wstring(drive) + L"\\";
+  const std::wstring folder = root + L"parcelo-" + std::to_wstring(GetCurrentProcessId());
+  WriteFile(root + L"setup.log", "log");
+  WriteFile(folder + L"\\x.doc", "doc!");
+  AddFolder(root);
+  testsupport::RemoveTree(folder);
+  platform::RemoveFile(root + L"setup.log");
+  bool sawLog = false, sawDoc = false;
+  for (const auto& row : Rows()) {
+    EXPECT_NE(row[0].front(), L'\\') << testing::PrintToString(row[0]);
+    EXPECT_EQ(row[1], root);
+    sawLog |= row[0] == L"setup.log";
+    sawDoc |= row[0] == folder.substr(root.size()) + L"\\x.doc";
+  }
+  EXPECT_TRUE(sawLog);
+  EXPECT_TRUE(sawDoc);
+}
+
+TEST_F(BuilderWindow, RemovesTheSelectedRowsAndClears) {
+  for (int i = 0; i < 5; ++i)
+    WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), std::string(i + 1, 'x'));
+  std::vector<std::wstring> picked;
+  for (int i = 0; i < 5; ++i) picked.push_back(temp / (L"src\\f" + std::to_wstring(i) + L".bin"));
+  dialogs.picks.push_back(picked);
+  form1->Button3.Click();
+  const HWND view = form1->ListView1.Handle();
+  EXPECT_EQ(Rows()[0], (std::vector<std::wstring>{L"f0.bin", temp / L"src\\", L"1"}));
+
+  form1->Button5.Click();  // nothing selected
+  EXPECT_EQ(Rows().size(), 5u);
+
+  for (int row : {0, 2, 3}) testsupport::ListViewSelect(view, row, true);
+  form1->Button5.Click();
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], L"f1.bin");
+  EXPECT_EQ(rows[1][0], L"f4.bin");
+  EXPECT_TRUE(testsupport::ListViewSelection(view).empty());
+  EXPECT_EQ(Shown(form1->Label1), L"Всего файлов: 2");
+  EXPECT_EQ(Shown(form1->Label2), L"Общий размер: 7 байт");
+
+  form1->Button6.Click();
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(Shown(form1->Label1), L"Всего файлов: 0");
+  EXPECT_EQ(Shown(form1->Label2), L"Общий размер: 0 байт");
+}
+
+TEST_F(BuilderWindow, TotalsGoBeyond32BitsAndOversizedFilesAreNamed) {
+  const std::wstring big = temp / L"big";
+  platform::ForceDirectories(big);
+  MakeLongFile(big + L"\\a.bin", 2147483647);
+  MakeLongFile(big + L"\\b.bin", 2147483647);
+  MakeLongFile(big + L"\\c.bin", 2147483648);
+  AddFolder(big);
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Shown(form1->Label2), L"Общий размер: 4294967294 байт");
+  EXPECT_EQ(form1->Files().TotalSize(), 4294967294);
+  EXPECT_EQ(dialogs.log.back(), L"box:Внимание!|Эти файлы не добавлены в список:\r" + big +
+                                    L"\\c.bin - размер 2147483648 байт, а в установку "
+                                    L"помещаются файлы до 2147483647 байт");
+  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONWARNING});
+}
+
+TEST_F(BuilderWindow, PickedFilesThatCannotBeOpenedAreNamedInOneMessage) {
+  WriteFile(temp / L"src\\a.txt", "12345");
+  WriteFile(temp / L"src\\held.txt", "held");
+  auto held = platform::FileStream::OpenRead(temp / L"src\\held.txt");
+  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"src\\a.txt", temp / L"src\\held.txt",
+                                                    temp / L"src\\typed.txt"});
+  form1->Button3.Click();
+  EXPECT_EQ(Rows(), (std::vector<std::vector<std::wstring>>{{L"a.txt", temp / L"src\\", L"5"}}));
+  ASSERT_EQ(std::count_if(dialogs.log.begin(), dialogs.log.end(),
+                          [](const std::wstring& entry) { return entry.starts_with(L"box:"); }),
+            1);
+  const std::wstring& message = dialogs.log.back();
+  EXPECT_NE(message.find(L"\r" + temp / L"src\\held.txt - не удаётся открыть: "),
+            std::wstring::npos)
+      << testing::PrintToString(message);
+  EXPECT_NE(message.find(L"\r" + temp / L"src\\typed.txt - не удаётся открыть: "),
+            std::wstring::npos);
+}
+
+TEST_F(BuilderWindow, ListButtonsAndOkWaitWhileAnAddRuns) {
+  for (int i = 0; i < 1000; ++i) WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), "x");
+  QueueProbe probe;
+  std::vector<bool> enabled;
+  probe.Post([&] {
+    for (ui::Control* button :
+         std::initializer_list<ui::Control*>{&form1->Button1, &form1->Button3, &form1->Button4,
+                                             &form1->Button5, &form1->Button6, &form1->Button2})
+      enabled.push_back(button->Enabled());
+    return false;
+  });
+  PassMessageInterval();
+  AddFolder(temp / L"src");
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, true}));
+  EXPECT_TRUE(form1->Button3.Enabled());
+  EXPECT_TRUE(form1->Button1.Enabled());
+  EXPECT_EQ(Rows().size(), 1000u);
+}
+
+// A package built from "OK", installed byte for byte by the installation.
+TEST_F(BuilderWindow, OkBuildsAPackageThatInstalls) {
+  WriteFile(temp / L"src\\empty.txt", "");
+  WriteFile(temp / L"src\\sub\\big.bin", testsupport::Pattern(450001, 3));
+  WriteFile(temp / L"src\\sub\\Документ.txt", "Текст");
+  WriteFile(temp / L"single\\one.bin", testsupport::Pattern(1234, 4));
+  const std::wstring out = temp / L"New\\Out";
+  FillFields(out);
+  form1->CheckBox1.SetChecked(true);
+  form1->Memo1.SetLines({L"Информация", L"о программе"});
+  AddFolder(temp / L"src");
+  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"single\\one.bin"});
+  form1->Button3.Click();
+
+  form1->Button1.Click();
+  EXPECT_EQ(dialogs.log.back(), kBuilt);
+  EXPECT_TRUE(form1->Destroyed()) << "a finished build closes the builder";
+  EXPECT_FALSE(IsWindowVisible(form2->Handle()));
+  EXPECT_EQ(ReadFile(out + L"\\Setup.exe"), "MZ launcher");
+  EXPECT_EQ(ReadFile(out + L"\\ReadMe.txt"),
+            "\xC8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xFF\r\n\xEE "
+            "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE5");
+
+  const std::wstring installed = temp / L"installed";
+  Install(out, installed);
+  for (const wchar_t* name : {L"empty.txt", L"sub\\big.bin", L"sub\\Документ.txt"})
+    EXPECT_EQ(ReadFile(installed + L"\\" + name), ReadFile(temp / L"src\\" + name))
+        << testing::PrintToString(std::wstring(name));
+  EXPECT_EQ(ReadFile(installed + L"\\one.bin"), ReadFile(temp / L"single\\one.bin"));
+}
+
+TEST_F(BuilderWindow, BuilderTakesNoInputDuringABuild) {
+  for (int i = 0; i < 1000; ++i)
+    WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), testsupport::Pattern(1000, i));
+  FillFields(temp / L"out");
+  AddFolder(temp / L"src");
+  QueueProbe probe;
+  int progressSeen = 0, builderEnabled = 0;
+  probe.Repeat([&] {
+    if (IsWindowVisible(form2->Handle())) {
+      ++progressSeen;
+      builderEnabled += form1->Enabled();
+    }
+    return !form1->Destroyed();
+  });
+  form1->Button1.Click();
+  EXPECT_EQ(dialogs.log.back(), kBuilt);
+  EXPECT_GT(progressSeen, 0) << "the timer never ran during the build";
+  EXPECT_EQ(builderEnabled, 0);
+}
+
+TEST_F(BuilderWindow, BrokenBuildLeavesTheBuilderUsableAndTheProgressShown) {
+  WriteFile(temp / L"src\\a.bin", testsupport::Pattern(300000, 1));
+  WriteFile(temp / L"src\\b.bin", "b");
+  FillFields(temp / L"out");
+  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"src\\a.bin", temp / L"src\\b.bin"});
+  form1->Button3.Click();
+  platform::RemoveFile(temp / L"src\\b.bin");
+  form1->Button1.Click();
+  EXPECT_EQ(dialogs.log.back().rfind(L"box:Parcelo|Cannot open file \"" + temp / L"src\\b.bin", 0),
+            0u)
+      << testing::PrintToString(dialogs.log.back());
+  EXPECT_FALSE(form1->Destroyed());
+  EXPECT_TRUE(form1->Enabled());
+  EXPECT_TRUE(IsWindowVisible(form2->Handle()));
+  EXPECT_EQ(form2->Label2.Caption(), L"b.bin");
+  EXPECT_EQ(form2->ProgressBar1.Position(), 66);
+}
+
+TEST_F(BuilderWindow, RefusedProjectShowsItsMessageAndNoProgress) {
+  form1->Button1.Click();
+  EXPECT_EQ(dialogs.log, (Log{L"box:Ошибка!|Не введено название продукта"}));
+  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONSTOP});
+  EXPECT_FALSE(IsWindowVisible(form2->Handle()));
+  EXPECT_TRUE(form1->Enabled());
+}
+
+TEST_F(BuilderWindow, FullDiskShowsTheWriteErrorAndNoSuccess) {
+  const std::optional<std::wstring> disk = testsupport::FullDiskRoot();
+  if (!disk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  WriteFile(temp / L"src\\big.bin", testsupport::Pattern(3 << 20, 5));
+  const std::wstring out = *disk + L"parcelo-" + std::to_wstring(GetCurrentProcessId());
+  FillFields(out);
+  AddFolder(temp / L"src");
+  form1->Button1.Click();
+  testsupport::RemoveTree(out);
+  ASSERT_FALSE(dialogs.log.empty());
+  const std::wstring& report = dialogs.log.back();
+  EXPECT_EQ(report.rfind(L"box:Parcelo|Cannot write file \"" + out + L"\\data.dat\". " +
+                             platform::SystemMessage(ERROR_DISK_FULL),
+                         0),
+            0u)
+      << testing::PrintToString(report);
+  EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), kBuilt), 0);
+}
+
+// Saves what the screen shows of the window's client area as a 24-bit BMP (under Xvfb, with
+// no window manager, nobody draws a frame).
+void SaveScreenshot(HWND window, const std::wstring& path) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const RECT area{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  std::string pixels(static_cast<size_t>((width * 3 + 3) & ~3) * height, '\0');
+  GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+            DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;  // "BM"
+  header.bfOffBits = sizeof(header) + sizeof(info);
+  header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
+  std::string file(reinterpret_cast<const char*>(&header), sizeof(header));
+  file.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  WriteFile(path, file + pixels);
+}
+
+// With PARCELO_SCREENSHOTS naming a folder: each tab and the progress window as the author
+// sees them, saved there for a look.
+TEST_F(BuilderWindow, Screenshots) {
+  const wchar_t* folder = _wgetenv(L"PARCELO_SCREENSHOTS");
+  if (!folder || !*folder) GTEST_SKIP() << "PARCELO_SCREENSHOTS names no folder for screenshots";
+  registry.command = L"\"C:\\Program Files\\WinRAR\\WinRAR.exe\" \"%1\"";
+  Recreate();
+  TForm1& f = *form1;
+  const auto shoot = [&](HWND window, const wchar_t* name) {
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Settle();
+    UpdateWindow(window);
+    SaveScreenshot(window, std::wstring(folder) + L"\\" + name + L".bmp");
+  };
+  f.LabeledEdit1.SetText(L"Лабиринт");
+  f.LabeledEdit2.SetText(L"Morvane");
+  f.LabeledEdit3.SetText(L"C:\\Program Files\\Лабиринт");
+  shoot(f.Handle(), L"tab1");
+  f.CheckBox3.SetChecked(true);
+  shoot(f.Handle(), L"tab1-archiver");
+
+  WriteFile(temp / L"Games\\a.txt", "aaa");
+  WriteFile(temp / L"Games\\Maps\\level1.map", std::string(12345, 'm'));
+  WriteFile(temp / L"Games\\readme.txt", std::string(2048, 'r'));
+  AddFolder(temp / L"Games");
+  f.PageControl1.SetActivePage(f.TabSheet2);
+  Settle();
+  testsupport::ListViewSelect(f.ListView1.Handle(), 1, true);
+  shoot(f.Handle(), L"tab2");
+
+  f.PageControl1.SetActivePage(f.TabSheet3);
+  f.CheckBox1.SetChecked(true);
+  f.Memo1.SetLines({L"Лабиринт 2.0", L"", L"Игра-головоломка для всей семьи."});
+  shoot(f.Handle(), L"tab3-info");
+  f.PageControl2.SetActivePage(f.TabSheet5);
+  shoot(f.Handle(), L"tab3-license");
+
+  form2->Show();
+  form2->SetPhase(L"Создание файла с программой...");
+  form2->SetFileName(L"Maps\\level1.map");
+  form2->SetTotalBar(45);
+  form2->SetFileBar(70);
+  shoot(form2->Handle(), L"progress");
+}
+
+class ArchiverGroup : public BuilderWindow {};
+
+TEST_F(ArchiverGroup, FoundArchiverGivesTheStandardFolder) {
+  registry.command = L"\"C:\\Program Files\\WinRAR\\WinRAR.exe\" \"%1\"";
+  Recreate();
+  TForm1& f = *form1;
+  const std::wstring path = L"C:\\Program Files\\WinRAR\\WinRAR.exe";
+  f.CheckBox3.SetChecked(true);
+  EXPECT_TRUE(f.RadioButton1.Checked());
+  EXPECT_TRUE(f.RadioButton1.Enabled());
+  EXPECT_TRUE(f.RadioButton2.Enabled());
+  EXPECT_FALSE(f.Edit1.Enabled());
+  EXPECT_EQ(f.Edit1.Text(), path);
+  EXPECT_FALSE(f.Button11.Enabled());
+
+  f.RadioButton2.SetChecked(true);
+  EXPECT_TRUE(f.Edit1.Enabled());
+  EXPECT_EQ(f.Edit1.BackColor(), ui::kWhite);
+  EXPECT_TRUE(f.Button11.Enabled());
+  f.Edit1.SetText(L"D:\\Other\\WinRAR.exe");
+  dialogs.picks.push_back(std::nullopt);
+  f.Button11.Click();
+  EXPECT_EQ(dialogs.log.back(), L"open:WinRAR.exe|WinRAR.exe|multi|C:\\Program Files\\WinRAR\\");
+
+  f.RadioButton1.SetChecked(true);
+  EXPECT_EQ(f.Edit1.Text(), path) << "the edit is discarded";
+  EXPECT_FALSE(f.Edit1.Enabled());
+
+  f.RadioButton2.SetChecked(true);
+  f.CheckBox3.SetChecked(false);
+  EXPECT_TRUE(f.RadioButton1.Checked());
+  EXPECT_FALSE(f.RadioButton1.Enabled());
+  EXPECT_FALSE(f.RadioButton2.Enabled());
+  EXPECT_EQ(f.Edit1.Text(), path);
+  EXPECT_EQ(f.Edit1.BackColor(), ui::kButtonFace);
+  EXPECT_TRUE(dialogs.log.size() == 1) << "no warning when the archiver is found";
+}
+
+TEST_F(ArchiverGroup, MissingArchiverWarnsAndAsksForItsPath) {
+  TForm1& f = *form1;
+  f.CheckBox3.SetChecked(true);
+  EXPECT_EQ(dialogs.log, (Log{L"box:Внимание!|Программа WinRAR не найдена на вашем компьютере"}));
+  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONWARNING});
+  EXPECT_TRUE(f.RadioButton2.Checked());
+  EXPECT_FALSE(f.RadioButton1.Enabled());
+  EXPECT_TRUE(f.Edit1.Enabled());
+  EXPECT_EQ(f.Edit1.BackColor(), ui::kWhite);
+  EXPECT_EQ(f.Edit1.Text(), L"");
+  EXPECT_TRUE(f.Button11.Enabled());
+
+  dialogs.picks.push_back(std::vector<std::wstring>{L"D:\\Tools\\WinRAR.exe"});
+  f.Button11.Click();
+  EXPECT_EQ(dialogs.log.back(), L"open:WinRAR.exe|WinRAR.exe|multi|") << "no folder set";
+  EXPECT_EQ(f.Edit1.Text(), L"D:\\Tools\\WinRAR.exe");
+
+  f.CheckBox3.SetChecked(false);
+  f.CheckBox3.SetChecked(true);
+  EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(),
+                       L"box:Внимание!|Программа WinRAR не найдена на вашем компьютере"),
+            2);
+}
+
+// Closing the builder ends the program: each of these runs in a process of its own (CTest
+// entry builder_window_ending_*), since the end cannot be undone.
+class Ending : public BuilderWindow {
+ protected:
+  Ending() : BuilderWindow(/*closingEnds=*/true) {
+    for (int i = 0; i < 3000; ++i)
+      WriteFile(temp / (L"many\\f" + std::to_wstring(i) + L".bin"), "x");
+  }
+};
+
+TEST_F(Ending, CloseBoxDuringAnAddEndsIt) {
+  PassMessageInterval();
+  PostMessageW(form1->Handle(), WM_CLOSE, 0, 0);
+  AddFolder(temp / L"many");
+  EXPECT_TRUE(form1->Destroyed());
+  EXPECT_TRUE(ui::Terminating());
+  EXPECT_LT(form1->Files().EntryCount(), 3000);
+  EXPECT_EQ(dialogs.log, (Log{L"folder:Выберите папку"})) << "no report after the end";
+}
+
+TEST_F(Ending, ExitAnsweredYesDuringAnAddEndsIt) {
+  dialogs.answers.push_back(IDYES);
+  PassMessageInterval();
+  PostMessageW(form1->Button2.Handle(), BM_CLICK, 0, 0);
+  AddFolder(temp / L"many");
+  EXPECT_TRUE(form1->Destroyed());
+  EXPECT_LT(form1->Files().EntryCount(), 3000);
+  EXPECT_EQ(dialogs.log,
+            (Log{L"folder:Выберите папку", L"box:Выход|Вы дейтсвительно хотите выйти ?"}));
+}
+
+TEST_F(Ending, CloseBoxDuringABuildEndsItWithoutSuccess) {
+  FillFields(temp / L"out");
+  AddFolder(temp / L"many");
+  ASSERT_EQ(form1->Files().EntryCount(), 3000);
+  PassMessageInterval();
+  PostMessageW(form1->Handle(), WM_CLOSE, 0, 0);
+  form1->Button1.Click();
+  EXPECT_TRUE(form1->Destroyed());
+  EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), kBuilt), 0);
+  EXPECT_FALSE(platform::FileExists(temp / L"out\\Setup.exe"));
+}
+
+// The shipped program in a process of its own, driven through its real window and its real
+// open dialog as a user would, to a package that installs.
+TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
+  namespace driver = testsupport;
+  TempDir temp;
+  const std::wstring dist = platform::FullPath(driver::BesideTestExecutable(L"..\\dist"));
+  ASSERT_TRUE(platform::FileExists(dist + L"\\Parcelo.exe"));
+  WriteFile(temp / L"src\\a.txt", "Hello");
+  WriteFile(temp / L"src\\b.bin", testsupport::Pattern(250000, 6));
+  const std::wstring out = temp / L"out";
+
+  driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
+                               {.currentDirectory = dist, .environment = {}});
+  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
+                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 4), out);
+
+  driver::SelectTab(driver::GetNthChild(main, WC_TABCONTROLW, 0), 1);
+  const HWND count = driver::GetChild(main, L"Static", L"Всего файлов: 0");
+  driver::PostClick(driver::GetChild(main, L"Button", L"Добавить файлы"));
+  driver::AnswerOpenDialog(parcelo.Id(), {temp / L"src\\a.txt", temp / L"src\\b.bin"});
+  driver::WaitForText(count, L"Всего файлов: 2");
+  EXPECT_EQ(driver::ListViewRows(driver::GetNthChild(main, WC_LISTVIEWW, 0)),
+            (std::vector<std::vector<std::wstring>>{{L"a.txt", temp / L"src\\", L"5"},
+                                                    {L"b.bin", temp / L"src\\", L"250000"}}));
+
+  driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
+  const driver::MessageBoxInfo done = driver::AnswerMessageBox(parcelo.Id(), IDOK);
+  EXPECT_EQ(done.caption, L"Parcelo");
+  EXPECT_EQ(done.text, L"Установочная программа создана");
+  EXPECT_EQ(parcelo.WaitForExit(), 0u);
+
+  EXPECT_EQ(ReadFile(out + L"\\Setup.exe"), ReadFile(dist + L"\\Parcelo.dat"));
+  Install(out, temp / L"installed");
+  EXPECT_EQ(ReadFile(temp / L"installed\\a.txt"), "Hello");
+  EXPECT_EQ(ReadFile(temp / L"installed\\b.bin"), ReadFile(temp / L"src\\b.bin"));
+}
+
+}  // namespace

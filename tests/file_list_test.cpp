@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "builder/FileList.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using builder::AddReport;
+using builder::FileList;
+using package::FileEntry;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+using Rows = std::vector<FileEntry>;
+
+}  // namespace
+
+namespace package {
+bool operator==(const FileEntry& a, const FileEntry& b) {
+  return a.relativeName == b.relativeName && a.sourceFolder == b.sourceFolder &&
+         a.sizeText == b.sizeText;
+}
+void PrintTo(const FileEntry& entry, std::ostream* out) {
+  *out << testing::PrintToString(entry.relativeName + L" | " + entry.sourceFolder + L" | " +
+                                 entry.sizeText);
+}
+}  // namespace package
+
+namespace {
+
+// The files below `folder` in the order a plain FindFirstFileW walk meets them, depth first.
+void Walk(const std::wstring& folder, const std::wstring& below, std::vector<std::wstring>& out) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      Walk(folder + L"\\" + name, below + name + L"\\", out);
+    else
+      out.push_back(below + name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// A file of `size` bytes that takes no room: its length is set, nothing written.
+void MakeLongFile(const std::wstring& path, int64_t size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+}
+
+class FileListTest : public ::testing::Test {
+ protected:
+  void Scan(const std::wstring& folder, const std::wstring& scanRoot) {
+    list.ScanFolder(folder, scanRoot, report, [this] {
+      // The list is complete up to the row just added.
+      EXPECT_EQ(list.EntryCount(), ++rowsSeen);
+    });
+  }
+
+  TempDir temp;
+  FileList list;
+  AddReport report;
+  int rowsSeen = 0;
+};
+
+TEST_F(FileListTest, ScanListsEveryFileDepthFirstBelowTheScanRoot) {
+  const std::wstring games = temp / L"Games";
+  WriteFile(games + L"\\a.txt", "aaa");
+  WriteFile(games + L"\\Maps\\level1.map", "level");
+  WriteFile(games + L"\\Maps\\Deep\\empty.bin", "");
+  WriteFile(games + L"\\hidden.txt", "h");
+  WriteFile(games + L"\\system.sys", "sys");
+  WriteFile(games + L"\\indexed.dat", "12345678");
+  WriteFile(games + L"\\z.txt", "z");
+  platform::ForceDirectories(games + L"\\Empty\\Inner");
+  SetFileAttributesW((games + L"\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW((games + L"\\system.sys").c_str(),
+                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW((games + L"\\indexed.dat").c_str(), FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+
+  Scan(games, games);
+
+  std::vector<std::wstring> order;
+  Walk(games, L"", order);
+  ASSERT_EQ(order.size(), 7u);
+  Rows expected;
+  for (const std::wstring& name : order) {
+    expected.push_back(
+        {name, games, std::to_wstring(testsupport::ReadFile(games + L"\\" + name).size())});
+  }
+  EXPECT_EQ(list.Entries(), expected);
+  EXPECT_EQ(list.TotalSize(), 3 + 5 + 0 + 1 + 3 + 8 + 1);
+  EXPECT_TRUE(report.Empty()) << testing::PrintToString(report.Message());
+
+  // The same folder again lists every file twice.
+  Scan(games + L"\\", games + L"\\");
+  EXPECT_EQ(list.EntryCount(), 14);
+  EXPECT_EQ(list.TotalSize(), 2 * (3 + 5 + 0 + 1 + 3 + 8 + 1));
+  EXPECT_EQ(list.Entry(7).relativeName, order[0]);
+  EXPECT_EQ(list.Entry(7).sourceFolder, games + L"\\") << "the scan root exactly as given";
+}
+
+TEST_F(FileListTest, SizesBeyond32BitsAreLeftOutAndTotalsGoOn) {
+  const std::wstring big = temp / L"big";
+  platform::ForceDirectories(big);
+  MakeLongFile(big + L"\\max1.bin", FileList::kMaxFileSize);
+  MakeLongFile(big + L"\\max2.bin", FileList::kMaxFileSize);
+  MakeLongFile(big + L"\\over.bin", FileList::kMaxFileSize + 1);
+  Scan(big, big);
+  EXPECT_EQ(list.EntryCount(), 2);
+  EXPECT_EQ(list.TotalSize(), 4294967294);
+  EXPECT_EQ(list.Entry(0).sizeText, L"2147483647");
+
+  list.AddFile(big + L"\\over.bin", report);
+  list.AddFile(big + L"\\max1.bin", report);
+  EXPECT_EQ(list.EntryCount(), 3);
+  EXPECT_EQ(list.TotalSize(), 6442450941);
+  ASSERT_EQ(report.Count(), 2u);
+  EXPECT_EQ(report.Message(),
+            L"Эти файлы не добавлены в список:\r" + big +
+                L"\\over.bin - размер 2147483648 байт, а в установку помещаются файлы до "
+                L"2147483647 байт\r" +
+                big +
+                L"\\over.bin - размер 2147483648 байт, а в установку помещаются файлы до "
+                L"2147483647 байт");
+}
+
+TEST_F(FileListTest, PickedFilesAreMeasuredAndTheUnusableOnesReported) {
+  WriteFile(temp / L"a.txt", "12345");
+  WriteFile(temp / L"empty.txt", "");
+  WriteFile(temp / L"held.txt", "held");
+  WriteFile(temp / L"\u65E5\u672C.txt", "jp");  // no form in code page 1251
+  auto held = platform::FileStream::OpenRead(temp / L"held.txt");
+
+  for (const wchar_t* name :
+       {L"a.txt", L"missing.txt", L"held.txt", L"empty.txt", L"\u65E5\u672C.txt", L"a.txt"})
+    list.AddFile(temp / name, report);
+
+  const std::wstring folder = temp.Path() + L"\\";
+  EXPECT_EQ(
+      list.Entries(),
+      (Rows{{L"a.txt", folder, L"5"}, {L"empty.txt", folder, L"0"}, {L"a.txt", folder, L"5"}}));
+  EXPECT_EQ(list.TotalSize(), 10);
+  const std::wstring message = report.Message();
+  EXPECT_EQ(report.Count(), 3u) << testing::PrintToString(message);
+  for (const std::wstring& line :
+       {temp / L"missing.txt" + L" - не удаётся открыть: ",
+        temp / L"held.txt" + L" - не удаётся открыть: ",
+        temp / L"\u65E5\u672C.txt" + L" - в имени есть знаки, которых нет в кодовой странице "
+                                     L"Windows 1251"})
+    EXPECT_NE(message.find(line), std::wstring::npos) << testing::PrintToString(line);
+}
+
+TEST_F(FileListTest, FoldersThatCannotBeListedAreReported) {
+  Scan(temp / L"gone", temp / L"gone");
+  EXPECT_EQ(list.EntryCount(), 0);
+  ASSERT_EQ(report.Count(), 1u);
+  EXPECT_EQ(report.Message().find(L"Эти файлы не добавлены в список:\r" + temp / L"gone" +
+                                  L" - не удаётся прочитать папку: "),
+            0u);
+}
+
+TEST(AddReport, ShowsTheFirstItemsAndCountsTheRest) {
+  AddReport report;
+  for (int i = 1; i <= 20; ++i) report.LeaveOut(L"f" + std::to_wstring(i), L"r");
+  std::wstring expected = L"Эти файлы не добавлены в список:";
+  for (int i = 1; i <= 15; ++i) expected += L"\rf" + std::to_wstring(i) + L" - r";
+  EXPECT_EQ(report.Message(), expected + L"\rи ещё 5");
+}
+
+TEST(FileList, RemoveTakesTheSelectedRowsAndKeepsTheOrder) {
+  TempDir temp;
+  FileList list;
+  AddReport report;
+  for (int i = 0; i < 6; ++i) {
+    WriteFile(temp / (L"f" + std::to_wstring(i)), std::string(static_cast<size_t>(i + 1), 'x'));
+    list.AddFile(temp / (L"f" + std::to_wstring(i)), report);
+  }
+  list.Remove({});
+  EXPECT_EQ(list.EntryCount(), 6);
+  list.Remove({0, 2, 3});
+  ASSERT_EQ(list.EntryCount(), 3);
+  EXPECT_EQ(list.Entry(0).relativeName, L"f1");
+  EXPECT_EQ(list.Entry(1).relativeName, L"f4");
+  EXPECT_EQ(list.Entry(2).relativeName, L"f5");
+  EXPECT_EQ(list.TotalSize(), 2 + 5 + 6);
+  list.Clear();
+  EXPECT_EQ(list.EntryCount(), 0);
+  EXPECT_EQ(list.TotalSize(), 0);
+}
+
+}  // namespace
