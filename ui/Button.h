@@ -17,7 +17,9 @@ class Button : public Control {
 };
 
 // A check box. OnClick runs when the state changes, by the user or by SetChecked; setting
-// the state it already has runs nothing (BM_SETCHECK alone would notify nobody).
+// the state it already has runs nothing (BM_SETCHECK alone would notify nobody). The
+// wrapper holds the state (BS_CHECKBOX, not AUTO); SetChecked runs OnClick before it
+// returns, so that what it throws reaches its caller.
 class CheckBox : public Control {
  public:
   CheckBox(Control* parent, Rect bounds, std::wstring_view caption);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -39,13 +40,21 @@ class Control {
   void SetText(std::wstring_view text);
 
   const Font& GetFont() const { return font_; }
-  void SetFont(const Font& font);
+  // A font of the control's own; otherwise it uses its parent's, in the end the form's.
+  virtual void SetFont(const Font& font);
+  // The HFONT the control draws with (not owned by the caller).
+  HFONT FontHandleOf() const;
   // The background of controls that paint through WM_CTLCOLOR*.
   Color BackColor() const { return backColor_; }
   void SetBackColor(Color color);
 
   // The wrapper of one of our windows, or nullptr.
   static Control* FromHandle(HWND window);
+  Control* Parent() const { return parent_; }
+  const std::vector<Control*>& Children() const { return children_; }
+  // The design bounds (96-DPI pixels) in the parent's client area.
+  const Rect& Bounds() const { return bounds_; }
+  void SetBounds(Rect bounds);
 
   // Reflected from the parent.
   virtual void HandleCommand(WORD /*code*/) {}
@@ -66,8 +75,17 @@ class Control {
   virtual HWND ClientHandle() const { return window_; }
   // Asks for Flush at the next servicing of the message queue.
   void Defer();
+  // Told of a control created after this one in the same parent.
+  virtual void SiblingCreated(Control& /*sibling*/) {}
+  // The brush of BackColor(), owned by the control.
+  HBRUSH BackBrush() const;
+  // WM_CTLCOLOR* with the font's colour (grey when disabled) on BackColor().
+  HBRUSH PaintColors(HDC dc, Color textColor, bool transparent) const;
 
   HWND window_ = nullptr;
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
+  Rect bounds_;
   Form* form_ = nullptr;
   int id_ = 0;
   Font font_ = DefaultFont();
@@ -76,6 +94,13 @@ class Control {
   mutable HBRUSH brush_ = nullptr;  // owned: made for backColor_ on first use
 
   friend class Form;
+  friend void FlushDeferred();
+
+ private:
+  // Marks a window as ours (nullptr: no longer).
+  static void Attach(HWND window, Control* control);
+  void WindowGone();
+  bool deferred_ = false;
 };
 
 // Calls Flush of every control that deferred something; ProcessMessages and the message

@@ -11,14 +11,23 @@
 namespace ui {
 
 // A one-line edit. OnChange runs whenever its text really changes, by typing or by SetText;
-// SetText with the text it already holds runs nothing.
+// SetText with the text it already holds runs nothing (WM_SETTEXT alone would notify even
+// then). A change by SetText runs OnChange before SetText returns, so that what it throws
+// reaches SetText's caller.
 class Edit : public Control {
  public:
   Edit(Control* parent, Rect bounds, std::wstring_view text = {});
+  void SetText(std::wstring_view text);
   void SetReadOnly(bool readOnly);
   std::function<void()> OnChange;
   void HandleCommand(WORD code) override;
   HBRUSH HandleCtlColor(HDC dc) override;  // also for the read-only and disabled look
+
+ protected:
+  Edit(Control* parent, Rect bounds, DWORD style, std::wstring_view text);
+
+ private:
+  bool settingText_ = false;
 };
 
 // An edit with its label above it, the label's left edge on the edit's.
@@ -36,7 +45,8 @@ struct MemoStyle {
 };
 
 // A multi-line edit of any length (EM_SETLIMITTEXT 0). Its lines are the text's own lines,
-// split at CR LF, never the wrapped lines on screen.
+// split at CR LF, a lone CR or a lone LF, never the wrapped lines on screen. With word wrap
+// there is no horizontal scroll bar (the edit control would stop wrapping).
 class Memo : public Control {
  public:
   Memo(Control* parent, Rect bounds, MemoStyle style = {});

@@ -12,7 +12,10 @@ struct FormStyle {
   std::wstring caption;
   // left, top: the screen position; width, height: the client area (96-DPI pixels).
   Rect bounds;
-  bool minimizeBox = false;  // fixed dialog border, close box; no maximise box ever
+  bool minimizeBox = false;  // fixed border, close box; no maximise box ever
+  // The fixed dialog border, without an icon in the title bar; false: the single border
+  // of a main window, which shows its icon.
+  bool dialogFrame = true;
   // A secondary form whose close box only hides it, as a progress window.
   bool closeHides = false;
   Color color = kButtonFace;
@@ -51,9 +54,13 @@ class Form : public Control {
  private:
   static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+  void Activated(WPARAM state);
+  void ClickFocusedButton();
+
   Application& app_;
   bool closeHides_ = false;
   int nextId_ = 100;
+  HWND focus_ = nullptr;  // not owned: the control that had the focus when it was left
 };
 
 }  // namespace ui

@@ -22,15 +22,17 @@ class Label : public Control {
   // The text as last set, whether or not it is on screen yet.
   const std::wstring& Caption() const { return caption_; }
   void SetText(std::wstring_view text);
-  void SetTextColor(Color color);
+  void SetTextColor(Color color);  // the font's colour
+  void SetFont(const Font& font) override;
   HBRUSH HandleCtlColor(HDC dc) override;
   void Flush() override;
 
  private:
+  void FitToText();
+
   std::wstring caption_;
+  std::wstring shown_;  // the text on screen
   LabelStyle style_;
-  Color textColor_ = kWindowText;
-  Rect bounds_;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 namespace ui {
@@ -12,7 +14,7 @@ inline constexpr uint64_t kMessageIntervalMs = 10;
 // window server under Wine, about 20 microseconds, which is more than the copy of a small
 // file costs; so a call within kMessageIntervalMs of the last look returns at once. Nobody
 // sees a repaint or a click handled 10 ms later; a look after every block would be seen.
-// Texts that controls keep back (ui::DeferredText) are put on screen first.
+// Texts that controls keep back (Label::SetText, ListView::SetRowCount) are put on screen first.
 // Safe to call from inside a handler.
 //
 // Returns false once the program is ending: a WM_QUIT met in the queue is posted again for
@@ -26,6 +28,14 @@ bool ProcessAllMessages();
 
 // Whether a WM_QUIT has been met by ProcessMessages or ProcessAllMessages.
 bool Terminating();
+
+// Hands one message from the queue to its window; keys go through IsDialogMessage of the
+// active form first, so that Tab and the arrow keys move between its controls.
+void DispatchQueued(MSG& message);
+
+// The form whose window takes IsDialogMessage's keys: the active one, or nullptr.
+void SetDialogWindow(HWND window);
+HWND DialogWindow();
 
 // Thrown by long work that finds the program ending; the event dispatch ends the handler
 // without a report.

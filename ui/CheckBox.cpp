@@ -1,0 +1,20 @@
+#include "ui/Application.h"
+#include "ui/Button.h"
+
+namespace ui {
+
+CheckBox::CheckBox(Control* parent, Rect bounds, std::wstring_view caption)
+    : Control(parent, bounds, L"BUTTON", BS_CHECKBOX | WS_TABSTOP, 0, caption) {}
+
+void CheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (OnClick) OnClick();
+}
+
+void CheckBox::HandleCommand(WORD code) {
+  if (code == BN_CLICKED) Dispatch([this] { SetChecked(!checked_); });
+}
+
+}  // namespace ui

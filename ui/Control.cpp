@@ -1,0 +1,199 @@
+#include "ui/Control.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/Error.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+namespace ui {
+namespace {
+
+// The property that marks a window as ours and holds its wrapper.
+constexpr wchar_t kControlProperty[] = L"Parcelo.Control";
+
+// Controls waiting for Flush; windows belong to their thread, and so does this list.
+thread_local std::vector<Control*> deferredControls;
+
+}  // namespace
+
+Control::Control(Control* parent, Rect bounds, const wchar_t* className, DWORD style, DWORD exStyle,
+                 std::wstring_view text)
+    : parent_(parent), bounds_(bounds) {
+  form_ = parent->form_;
+  id_ = form_->NextControlId();
+  font_ = parent->font_;
+  backColor_ = parent->backColor_;
+  const std::wstring caption(text);
+  window_ = CreateWindowExW(exStyle, className, caption.c_str(),
+                            style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Scale(bounds.left),
+                            Scale(bounds.top), Scale(bounds.width), Scale(bounds.height),
+                            parent->ClientHandle(), reinterpret_cast<HMENU>(INT_PTR{id_}),
+                            GetModuleHandleW(nullptr), nullptr);
+  if (!window_) {
+    const DWORD error = GetLastError();
+    throw platform::Error(L"Не удалось создать окно. " + platform::SystemMessage(error));
+  }
+  Attach(window_, this);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent->FontHandleOf()), FALSE);
+  for (Control* sibling : parent_->children_) sibling->SiblingCreated(*this);
+  parent_->children_.push_back(this);
+}
+
+Control::~Control() {
+  if (deferred_) std::erase(deferredControls, this);
+  if (parent_) std::erase(parent_->children_, this);
+  // A form destroys its own window; a control's goes here, and its children's with it.
+  if (window_ && form_ != this) {
+    Attach(window_, nullptr);
+    DestroyWindow(window_);
+  }
+  for (Control* child : children_) {
+    child->parent_ = nullptr;
+    child->WindowGone();
+  }
+  if (brush_) DeleteObject(brush_);
+}
+
+// The window and its children are gone (the form's WM_NCDESTROY): the wrappers stay.
+void Control::WindowGone() {
+  window_ = nullptr;
+  for (Control* child : children_) child->WindowGone();
+}
+
+void Control::Attach(HWND window, Control* control) {
+  if (control) {
+    SetPropW(window, kControlProperty, control);
+  } else {
+    RemovePropW(window, kControlProperty);
+  }
+}
+
+Control* Control::FromHandle(HWND window) {
+  return window ? static_cast<Control*>(GetPropW(window, kControlProperty)) : nullptr;
+}
+
+bool Control::Visible() const {
+  return window_ && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Control::SetVisible(bool visible) {
+  if (Visible() != visible) ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Control::Enabled() const {
+  return window_ && IsWindowEnabled(window_);
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (Enabled() != enabled) EnableWindow(window_, enabled);
+}
+
+void Control::SetFocus() {
+  ::SetFocus(window_);
+}
+
+std::wstring Control::Text() const {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window_)), L'\0');
+  if (!text.empty()) {
+    text.resize(static_cast<size_t>(
+        GetWindowTextW(window_, text.data(), static_cast<int>(text.size()) + 1)));
+  }
+  return text;
+}
+
+void Control::SetText(std::wstring_view text) {
+  if (Text() == text) return;
+  SetWindowTextW(window_, std::wstring(text).c_str());
+}
+
+void Control::SetFont(const Font& font) {
+  font_ = font;
+  fontHandle_ = FontHandle(font);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle_.Get()), TRUE);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+HFONT Control::FontHandleOf() const {
+  if (fontHandle_.Get() || !parent_) return fontHandle_.Get();
+  return parent_->FontHandleOf();
+}
+
+void Control::SetBackColor(Color color) {
+  if (color == backColor_) return;
+  backColor_ = color;
+  if (brush_) DeleteObject(std::exchange(brush_, nullptr));
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Control::SetBounds(Rect bounds) {
+  bounds_ = bounds;
+  SetWindowPos(window_, nullptr, Scale(bounds.left), Scale(bounds.top), Scale(bounds.width),
+               Scale(bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HBRUSH Control::BackBrush() const {
+  if (!brush_) brush_ = CreateSolidBrush(ToColorRef(backColor_));
+  return brush_;
+}
+
+HBRUSH Control::PaintColors(HDC dc, Color textColor, bool transparent) const {
+  ::SetTextColor(dc,
+                 IsWindowEnabled(window_) ? ToColorRef(textColor) : GetSysColor(COLOR_GRAYTEXT));
+  SetBkColor(dc, ToColorRef(backColor_));
+  if (transparent) SetBkMode(dc, TRANSPARENT);
+  return BackBrush();
+}
+
+HBRUSH Control::HandleCtlColor(HDC dc) {
+  return PaintColors(dc, font_.color, true);
+}
+
+void Control::Defer() {
+  if (deferred_) return;
+  deferred_ = true;
+  deferredControls.push_back(this);
+}
+
+void FlushDeferred() {
+  // A Flush may defer again (a label resized by its text): those wait for the next round.
+  std::vector<Control*> controls;
+  controls.swap(deferredControls);
+  for (Control* control : controls) control->deferred_ = false;
+  for (Control* control : controls) control->Flush();
+}
+
+bool ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (Control* control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+        control->HandleCommand(HIWORD(wParam));
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_NOTIFY: {
+      const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+      if (Control* control = Control::FromHandle(header.hwndFrom)) {
+        result = control->HandleNotify(header);
+        return true;
+      }
+      return false;
+    }
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      if (Control* control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+        result = reinterpret_cast<LRESULT>(control->HandleCtlColor(reinterpret_cast<HDC>(wParam)));
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,155 @@
+#include "ui/Form.h"
+
+#include "platform/Error.h"
+#include "ui/Button.h"
+#include "ui/MessageQueue.h"
+
+namespace ui {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"ParceloForm";
+
+}  // namespace
+
+Form::Form(Application& app, const FormStyle& style) : app_(app), closeHides_(style.closeHides) {
+  static const ATOM formClass = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = StaticWndProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kFormClass;
+    return RegisterClassExW(&windowClass);
+  }();
+  form_ = this;
+  font_ = style.font;
+  fontHandle_ = FontHandle(style.font);
+  backColor_ = style.color;
+  bounds_ = style.bounds;
+
+  const DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_CLIPCHILDREN |
+                            (style.minimizeBox ? WS_MINIMIZEBOX : 0);
+  const DWORD exStyle = WS_EX_CONTROLPARENT | (style.dialogFrame ? WS_EX_DLGMODALFRAME : 0);
+  RECT frame{0, 0, Scale(style.bounds.width), Scale(style.bounds.height)};
+  AdjustWindowRectEx(&frame, windowStyle, FALSE, exStyle);
+  const HWND owner = style.owner ? style.owner->Handle() : nullptr;
+  CreateWindowExW(exStyle, MAKEINTATOM(formClass), style.caption.c_str(), windowStyle,
+                  Scale(style.bounds.left), Scale(style.bounds.top), frame.right - frame.left,
+                  frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), this);
+  if (!window_) {
+    const DWORD error = GetLastError();
+    throw platform::Error(L"Не удалось создать окно. " + platform::SystemMessage(error));
+  }
+  if (!app_.MainForm()) app_.SetMainForm(this);
+}
+
+Form::~Form() {
+  // The object going ends nothing by itself; only a window closed while it lives does.
+  if (app_.MainForm() == this) app_.SetMainForm(nullptr);
+  if (window_) DestroyWindow(window_);
+}
+
+void Form::Show() {
+  ShowWindow(window_, SW_SHOW);
+}
+
+void Form::Hide() {
+  ShowWindow(window_, SW_HIDE);
+}
+
+void Form::Close() {
+  if (!window_) return;
+  bool allowed = true;
+  if (OnCloseQuery) {
+    allowed = false;
+    Dispatch([&] { allowed = OnCloseQuery(); });
+  }
+  if (!allowed || !window_) return;
+  if (closeHides_) {
+    Hide();
+  } else {
+    DestroyWindow(window_);
+  }
+}
+
+void Form::SetIcon(HICON icon) {
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+LRESULT CALLBACK Form::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    Attach(window, form);
+  }
+  auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!form) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    Attach(window, nullptr);
+    if (DialogWindow() == window) SetDialogWindow(nullptr);
+    form->WindowGone();
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  try {
+    return form->WndProc(message, wParam, lParam);
+  } catch (...) {
+    Application::Instance().ShowException(std::current_exception());
+    return 0;
+  }
+}
+
+LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (ReflectToControl(message, wParam, lParam, result)) return result;
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(window_, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, BackBrush());
+      return 1;
+    }
+    case WM_COMMAND:
+      // Enter, turned into IDOK by IsDialogMessage since no button is the default one.
+      if (LOWORD(wParam) == IDOK && lParam == 0) ClickFocusedButton();
+      return 0;
+    case WM_ACTIVATE:
+      Activated(wParam);
+      // Gives the window the focus, which WM_SETFOCUS hands on to a control.
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_SETFOCUS:
+      if (focus_ && IsWindow(focus_) && IsChild(window_, focus_)) {
+        ::SetFocus(focus_);
+      } else if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) {
+        ::SetFocus(first);
+      }
+      return 0;
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_DESTROY:
+      if (app_.MainForm() == this) PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void Form::Activated(WPARAM state) {
+  if (LOWORD(state) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus)) focus_ = focus;
+    if (DialogWindow() == window_) SetDialogWindow(nullptr);
+  } else {
+    SetDialogWindow(window_);
+  }
+}
+
+void Form::ClickFocusedButton() {
+  if (auto* button = dynamic_cast<Button*>(Control::FromHandle(GetFocus()))) button->Click();
+}
+
+}  // namespace ui

@@ -1,0 +1,17 @@
+#include "ui/Edit.h"
+
+namespace ui {
+namespace {
+
+// The label stands above the edit with 3 pixels between, its left edge on the edit's.
+Rect LabelBounds(Rect edit) {
+  return {edit.left, edit.top - 16, edit.width, 13};
+}
+
+}  // namespace
+
+LabeledEdit::LabeledEdit(Control* parent, Rect bounds, std::wstring_view labelCaption,
+                         std::wstring_view text)
+    : Edit(parent, bounds, text), EditLabel(parent, LabelBounds(bounds), labelCaption) {}
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+#include <windows.h>
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include "platform/Error.h"
+#include "ui/Application.h"
+#include "ui/Control.h"
+#include "ui/Dialogs.h"
+
+namespace ui {
+namespace {
+
+// Room for many names picked at once.
+constexpr DWORD kFileBufferChars = 65536;
+
+// "a|b|c|d" as the dialog wants it: NUL-separated, ending in two NULs.
+std::wstring DialogFilter(std::wstring_view filter) {
+  std::wstring result(filter);
+  for (wchar_t& c : result) {
+    if (c == L'|') c = L'\0';
+  }
+  result.append(2, L'\0');
+  return result;
+}
+
+// A multi-select answer is the folder and then each name, NUL-separated; a single pick is
+// one full path.
+std::vector<std::wstring> PickedFiles(const wchar_t* buffer) {
+  std::wstring folder(buffer);
+  const wchar_t* name = buffer + folder.size() + 1;
+  if (*name == L'\0') return {folder};
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  std::vector<std::wstring> files;
+  for (; *name; name += wcslen(name) + 1) files.push_back(folder + name);
+  return files;
+}
+
+}  // namespace
+
+bool OpenDialog::Execute() {
+  return Application::Instance().Dialogs().RunOpenDialog(*this);
+}
+
+const std::wstring& OpenDialog::FileName() const {
+  static const std::wstring none;
+  return files_.empty() ? none : files_.front();
+}
+
+bool SystemDialogs::RunOpenDialog(OpenDialog& dialog) {
+  FlushDeferred();
+  std::wstring buffer(kFileBufferChars, L'\0');
+  const std::wstring filter = DialogFilter(dialog.filter);
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = Application::Instance().MainWindow();
+  request.lpstrFilter = dialog.filter.empty() ? nullptr : filter.c_str();
+  request.nFilterIndex = 1;
+  request.lpstrFile = buffer.data();
+  request.nMaxFile = kFileBufferChars;
+  request.lpstrInitialDir = dialog.initialDir.empty() ? nullptr : dialog.initialDir.c_str();
+  request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (dialog.multiSelect) request.Flags |= OFN_ALLOWMULTISELECT;
+  if (!GetOpenFileNameW(&request)) {
+    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+      throw platform::Error(L"Выбрано слишком много файлов сразу");
+    }
+    return false;
+  }
+  dialog.SetFiles(dialog.multiSelect ? PickedFiles(buffer.c_str())
+                                     : std::vector<std::wstring>{buffer.c_str()});
+  return true;
+}
+
+}  // namespace ui
