@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +49,9 @@ class ScriptedDialogs final : public ui::DialogService {
     answers.pop_front();
     return answer;
   }
-  void ShowMessage(std::wstring_view text) override { boxes.push_back({std::wstring(text)}); }
+  void ShowMessage(std::wstring_view text) override {
+    boxes.push_back({std::wstring(text), L"", 0});
+  }
   bool RunOpenDialog(ui::OpenDialog&) override {
     ADD_FAILURE() << "the launcher has no open dialog";
     return false;
@@ -273,7 +276,9 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(e.name)));
     wchar_t className[64] = {};
     GetClassNameW(e.control.Handle(), className, 64);
-    if (e.className) EXPECT_EQ(std::wstring(className), e.className);
+    if (e.className) {
+      EXPECT_EQ(std::wstring(className), e.className);
+    }
     RECT place = PlaceOf(e.control);
     EXPECT_EQ(place.left, e.place.left);
     EXPECT_EQ(place.top, e.place.top);
@@ -289,8 +294,8 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
   }
 
   // Fonts: the headline 10 points, the rest the form's 8, all "MS Sans Serif" in Russian.
-  for (const ui::Control* control : {static_cast<const ui::Control*>(&f.Label1), &f.Label2,
-                                     static_cast<const ui::Control*>(&f.Button4), &f.Edit1}) {
+  for (const ui::Control* control : std::initializer_list<const ui::Control*>{
+           &f.Label1, &f.Label2, &f.Button4, &f.Edit1}) {
     LOGFONTW font{};
     HFONT handle = reinterpret_cast<HFONT>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
     ASSERT_NE(handle, nullptr);
@@ -466,8 +471,8 @@ TEST_F(SetupWindow, PageStates) {
   f.Button2.Click();
   EXPECT_EQ(ShownText(f.Button3), L"Далее >");
   EXPECT_EQ(f.PageNumber(), 4);
-  for (const ui::Control* c : {static_cast<const ui::Control*>(&f.Label2), &f.ProgressBar1,
-                               &f.ProgressBar2, &f.Label4})
+  for (const ui::Control* c : std::initializer_list<const ui::Control*>{
+           &f.Label2, &f.ProgressBar1, &f.ProgressBar2, &f.Label4})
     EXPECT_FALSE(Shown(*c));
   EXPECT_TRUE(Usable(f.Button4));
 }
@@ -764,9 +769,9 @@ TEST_F(SetupWindow, InstallationPage) {
   EXPECT_EQ(ShownText(f.Label1), kDoneHeading);
   EXPECT_EQ(ShownText(f.Button4), L"Готово");
   EXPECT_TRUE(Usable(f.Button4));
-  for (const ui::Control* c :
-       {static_cast<const ui::Control*>(&f.Label2), &f.Label4, &f.ProgressBar1, &f.ProgressBar2,
-        &f.GroupBox1, &f.Button2, &f.Button3})
+  for (const ui::Control* c : std::initializer_list<const ui::Control*>{
+           &f.Label2, &f.Label4, &f.ProgressBar1, &f.ProgressBar2, &f.GroupBox1, &f.Button2,
+           &f.Button3})
     EXPECT_FALSE(Shown(*c));
   EXPECT_EQ(ReadFile(dir / L"target\\a.txt"), "aaa");
   EXPECT_EQ(ReadFile(dir / L"target\\sub\\b.txt"), "bbbb");
