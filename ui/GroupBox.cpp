@@ -34,9 +34,11 @@ void GroupBox::Paint(HDC dc) {
 
 void GroupBox::SiblingCreated(Control& sibling) {
   const Rect& title = sibling.Bounds();
+  // A title is a short control on the edge: a memo that only overlaps the frame is none.
   const bool acrossTopEdge =
       title.top <= bounds_.top + 8 && title.top + title.height >= bounds_.top &&
-      title.left < bounds_.left + bounds_.width && title.left + title.width > bounds_.left;
+      title.top + title.height <= bounds_.top + 24 && title.left < bounds_.left + bounds_.width &&
+      title.left + title.width > bounds_.left;
   if (!acrossTopEdge) return;
   // Just above the frame in Z-order, so that the frame (WS_CLIPSIBLINGS) leaves it alone.
   HWND above = GetWindow(window_, GW_HWNDPREV);

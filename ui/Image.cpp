@@ -34,6 +34,9 @@ Image::~Image() {
 }
 
 Bevel::Bevel(Control* parent, Rect bounds)
-    : Control(parent, bounds, L"STATIC", SS_ETCHEDHORZ, 0, {}) {}
+    : Control(parent, bounds, L"STATIC", SS_ETCHEDHORZ, 0, {}) {
+  // The etched line sizes itself at creation; it keeps the bounds it was given.
+  SetBounds(bounds);
+}
 
 }  // namespace ui
