@@ -253,15 +253,24 @@ void TForm1::RunInstallation() {
 
 ui::Control& TForm1::ControlOf(setup::Control control) {
   switch (control) {
-    case setup::Control::Label1: return Label1;
-    case setup::Control::Label2: return Label2;
-    case setup::Control::Label4: return Label4;
-    case setup::Control::ProgressBar1: return ProgressBar1;
-    case setup::Control::ProgressBar2: return ProgressBar2;
-    case setup::Control::GroupBox1: return GroupBox1;
-    case setup::Control::Button2: return Button2;
-    case setup::Control::Button3: return Button3;
-    case setup::Control::Button4: break;
+    case setup::Control::Label1:
+      return Label1;
+    case setup::Control::Label2:
+      return Label2;
+    case setup::Control::Label4:
+      return Label4;
+    case setup::Control::ProgressBar1:
+      return ProgressBar1;
+    case setup::Control::ProgressBar2:
+      return ProgressBar2;
+    case setup::Control::GroupBox1:
+      return GroupBox1;
+    case setup::Control::Button2:
+      return Button2;
+    case setup::Control::Button3:
+      return Button3;
+    case setup::Control::Button4:
+      break;
   }
   return Button4;
 }
@@ -277,10 +286,17 @@ void TForm1::SetEnabled(setup::Control control, bool enabled) {
 void TForm1::SetText(setup::Control control, const std::wstring& text) {
   // Labels keep their text until the window is next serviced.
   switch (control) {
-    case setup::Control::Label1: Label1.SetText(text); return;
-    case setup::Control::Label2: Label2.SetText(text); return;
-    case setup::Control::Label4: Label4.SetText(text); return;
-    default: ControlOf(control).SetText(text);
+    case setup::Control::Label1:
+      Label1.SetText(text);
+      return;
+    case setup::Control::Label2:
+      Label2.SetText(text);
+      return;
+    case setup::Control::Label4:
+      Label4.SetText(text);
+      return;
+    default:
+      ControlOf(control).SetText(text);
   }
 }
 

@@ -34,7 +34,9 @@ class TForm1 : public ui::Form, private InstallView {
   using Form::SetVisible;
 
   ui::Image Image1{this, {8, 16, 123, 263}, kImage1Id};
-  ui::Label Label1{this, {200, 16, 305, 113}, L"Добро пожаловать в программу установки.",
+  ui::Label Label1{this,
+                   {200, 16, 305, 113},
+                   L"Добро пожаловать в программу установки.",
                    {.autoSize = false, .wordWrap = true}};
   ui::Label Label2{this, {144, 132, 0, 0}, L"Извлечение файлов..."};
   ui::Bevel Bevel1{this, {8, 290, 513, 3}};
@@ -58,12 +60,12 @@ class TForm1 : public ui::Form, private InstallView {
 
  private:
   void FormCreate();
-  void Button4Click();     // "Отмена", at the end "Готово"
-  void Button1Click();     // "Просмотр..."
-  void Button3Click();     // "Далее >", on the ready page "Установить"
-  void Button2Click();     // "< Назад"
-  void Edit1Change();      // the folder typed or chosen
-  void CheckBox1Click();   // the licence accepted or not
+  void Button4Click();    // "Отмена", at the end "Готово"
+  void Button1Click();    // "Просмотр..."
+  void Button3Click();    // "Далее >", on the ready page "Установить"
+  void Button2Click();    // "< Назад"
+  void Edit1Change();     // the folder typed or chosen
+  void CheckBox1Click();  // the licence accepted or not
 
   void ShowPage(uint8_t page);
   void ShowFreeSpace(const std::wstring& path);

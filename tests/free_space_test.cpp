@@ -31,9 +31,9 @@ TEST(FreeSpaceLine, DriveThatDoesNotExistShowsMinusOne) {
   const wchar_t letter = static_cast<wchar_t>(L'a' + missing - 1);
   setup::FreeSpaceLine line;
   const std::wstring text = std::wstring(1, letter) + L":\\games";
-  EXPECT_EQ(line.TextFor(text),
-            L"Свободно на диске " + std::wstring(1, static_cast<wchar_t>(letter - 32)) +
-                L": -1 байт");
+  EXPECT_EQ(
+      line.TextFor(text),
+      L"Свободно на диске " + std::wstring(1, static_cast<wchar_t>(letter - 32)) + L": -1 байт");
   // Not a letter: the drive number the character gives names no drive.
   EXPECT_EQ(line.TextFor(L"1:\\x"), L"Свободно на диске 1: -1 байт");
 }
@@ -72,13 +72,12 @@ TEST(FreeSpaceLine, EachShareIsAskedOnceWhenBothNamesAreTyped) {
 }
 
 TEST(FolderText, OnlyFullPathsAreInstallFolders) {
-  for (const wchar_t* text : {L"C:\\", L"C:\\Games", L"d:/games", L"\\\\server\\share",
-                              L"\\\\server\\share\\Games\\"})
-    EXPECT_TRUE(setup::IsFullFolderPath(text)) << testing::PrintToString(std::wstring(text));
   for (const wchar_t* text :
-       {L"", L"Prog", L"Prog\\Sub", L".\\Prog", L"..\\Prog", L"C:", L"C:Games", L"\\Games",
-        L"/Games", L"\\\\server", L"\\\\server\\", L"\\\\?\\C:\\Games", L"\\\\.\\C:\\Games",
-        L"1:\\Games"})
+       {L"C:\\", L"C:\\Games", L"d:/games", L"\\\\server\\share", L"\\\\server\\share\\Games\\"})
+    EXPECT_TRUE(setup::IsFullFolderPath(text)) << testing::PrintToString(std::wstring(text));
+  for (const wchar_t* text : {L"", L"Prog", L"Prog\\Sub", L".\\Prog", L"..\\Prog", L"C:",
+                              L"C:Games", L"\\Games", L"/Games", L"\\\\server", L"\\\\server\\",
+                              L"\\\\?\\C:\\Games", L"\\\\.\\C:\\Games", L"1:\\Games"})
     EXPECT_FALSE(setup::IsFullFolderPath(text)) << testing::PrintToString(std::wstring(text));
 }
 

@@ -45,10 +45,10 @@ std::wstring ShippedLauncher() {
 
 // The DLL names that the launcher, or a system DLL on its behalf, might load from the
 // package folder if it searched there: none of them is a Known DLL.
-const wchar_t* const kPlantedNames[] = {L"version", L"uxtheme", L"dwmapi",   L"cryptbase",
-                                        L"winmm",   L"propsys", L"userenv",  L"msimg32",
+const wchar_t* const kPlantedNames[] = {L"version",  L"uxtheme",  L"dwmapi",   L"cryptbase",
+                                        L"winmm",    L"propsys",  L"userenv",  L"msimg32",
                                         L"riched20", L"riched32", L"msftedit", L"textshaping",
-                                        L"wtsapi32", L"sspicli", L"profapi",  L"dbghelp"};
+                                        L"wtsapi32", L"sspicli",  L"profapi",  L"dbghelp"};
 
 class LauncherEndToEnd : public ::testing::Test {
  protected:
@@ -56,8 +56,8 @@ class LauncherEndToEnd : public ::testing::Test {
     ASSERT_TRUE(platform::FileExists(ShippedLauncher())) << "build the setup target first";
     const std::wstring builderDir = dir / L"builder";
     platform::ForceDirectories(builderDir);
-    ASSERT_TRUE(CopyFileW(ShippedLauncher().c_str(), (builderDir + L"\\Parcelo.dat").c_str(),
-                          FALSE));
+    ASSERT_TRUE(
+        CopyFileW(ShippedLauncher().c_str(), (builderDir + L"\\Parcelo.dat").c_str(), FALSE));
     project.productName = L"Лабиринт";
     project.companyName = L"Morvane";
     project.defaultPath = L"C:\\Игры\\Лабиринт";
@@ -161,8 +161,10 @@ TEST_F(LauncherEndToEnd, TitleFromTheExecutableName) {
   struct Case {
     const wchar_t* fileName;
     const wchar_t* title;
-  } cases[] = {{L"SETUP.EXE", L"Setup"}, {L"Установка.exe", L"Установка"},
-               {L"_Setup.exe", L"_setup"}, {L"Game.Setup.EXE", L"Game"}};
+  } cases[] = {{L"SETUP.EXE", L"Setup"},
+               {L"Установка.exe", L"Установка"},
+               {L"_Setup.exe", L"_setup"},
+               {L"Game.Setup.EXE", L"Game"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.fileName)));
     const std::wstring exe = project.outputFolder + L"\\" + c.fileName;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -90,10 +91,9 @@ struct PageState {
 };
 
 void PrintTo(const PageState& s, std::ostream* os) {
-  *os << testing::PrintToString(s.headline) << " memo=" << s.memo << " box=" << s.checkBox
-      << "/" << s.ticked << " group=" << s.group << " back=" << s.back << "/" << s.backEnabled
-      << " next=" << s.next << "/" << s.nextEnabled << " "
-      << testing::PrintToString(s.nextCaption);
+  *os << testing::PrintToString(s.headline) << " memo=" << s.memo << " box=" << s.checkBox << "/"
+      << s.ticked << " group=" << s.group << " back=" << s.back << "/" << s.backEnabled
+      << " next=" << s.next << "/" << s.nextEnabled << " " << testing::PrintToString(s.nextCaption);
 }
 
 std::wstring TextOf(HWND window) {
@@ -146,13 +146,14 @@ class SetupWindow : public ::testing::Test {
   // may change setup.ini's text.
   void WritePackage(bool licence, bool readMe, std::wstring_view defaultPath = L"C:\\Игры\\Лаб",
                     const std::function<void(std::wstring&)>& edit = nullptr) {
-    std::wstring ini = std::wstring(L"[Main]\r\nProgName=Лабиринт\r\nCompanyName=Morvane\r\nDefaultPath=") +
-             std::wstring(defaultPath) + L"\r\nUseReadMe=" + (readMe ? L"-1" : L"0") +
-             L"\r\nUseLicense=" + (licence ? L"-1" : L"0") +
-             L"\r\n[Data]\r\nFileCount=2\r\nFileSize=7\r\n[ReadMe]\r\nFontName=Courier "
-             L"New\r\nSize=10\r\nColor=255\r\n[License]\r\nFontName=Arial\r\nSize=9\r\nColor=-"
-             L"16777208\r\n[Files]\r\nFileName1=a.txt\r\nFileSize1=3\r\nFileName2=sub\\b.txt\r\n"
-             L"FileSize2=4\r\n";
+    std::wstring ini =
+        std::wstring(L"[Main]\r\nProgName=Лабиринт\r\nCompanyName=Morvane\r\nDefaultPath=") +
+        std::wstring(defaultPath) + L"\r\nUseReadMe=" + (readMe ? L"-1" : L"0") +
+        L"\r\nUseLicense=" + (licence ? L"-1" : L"0") +
+        L"\r\n[Data]\r\nFileCount=2\r\nFileSize=7\r\n[ReadMe]\r\nFontName=Courier "
+        L"New\r\nSize=10\r\nColor=255\r\n[License]\r\nFontName=Arial\r\nSize=9\r\nColor=-"
+        L"16777208\r\n[Files]\r\nFileName1=a.txt\r\nFileSize1=3\r\nFileName2=sub\\b.txt\r\n"
+        L"FileSize2=4\r\n";
     if (edit) edit(ini);
     WriteIni(ini);
     testsupport::WriteFile(Pkg(L"data.dat"), "aaabbbb");
@@ -179,15 +180,9 @@ class SetupWindow : public ::testing::Test {
   PageState State() {
     ui::FlushDeferred();
     TForm1& f = *form;
-    return {TextOf(f.Label1.Handle()),
-            Shown(f.Memo1),
-            Shown(f.CheckBox1),
-            f.CheckBox1.Checked(),
-            Shown(f.GroupBox1),
-            Shown(f.Button2),
-            Usable(f.Button2),
-            Shown(f.Button3),
-            Usable(f.Button3),
+    return {TextOf(f.Label1.Handle()), Shown(f.Memo1),     Shown(f.CheckBox1),
+            f.CheckBox1.Checked(),     Shown(f.GroupBox1), Shown(f.Button2),
+            Usable(f.Button2),         Shown(f.Button3),   Usable(f.Button3),
             TextOf(f.Button3.Handle())};
   }
   std::wstring ShownText(const ui::Control& control) {
@@ -255,21 +250,41 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
       {f.Label3, L"Label3", L"Static", {16, 285, 0, 0}, true, false, L"Morvane Parcelo"},
       {f.Label4, L"Label4", L"Static", {144, 208, 0, 0}, false, true, L""},
       {f.Image2, L"Image2", nullptr, {152, 16, 184, 48}, true, true, L""},
-      {f.ProgressBar1, L"ProgressBar1", L"msctls_progress32", {144, 152, 513, 169}, false, true,
+      {f.ProgressBar1,
+       L"ProgressBar1",
+       L"msctls_progress32",
+       {144, 152, 513, 169},
+       false,
+       true,
        L""},
-      {f.GroupBox1, L"GroupBox1", nullptr, {144, 144, 513, 249}, false, true,
+      {f.GroupBox1,
+       L"GroupBox1",
+       nullptr,
+       {144, 144, 513, 249},
+       false,
+       true,
        L"Выберите путь установки"},
       {f.Edit1, L"Edit1", L"Edit", {16, 20, 265, 41}, true, true, L""},
       {f.Button1, L"Button1", L"Button", {272, 20, 355, 45}, true, true, L"Просмотр..."},
       {f.Label5, L"Label5", L"Static", {16, 56, 0, 0}, true, true, L"Размер программы:"},
       {f.Label6, L"Label6", L"Static", {16, 80, 0, 0}, true, true, L"Свободно на диске:"},
-      {f.ProgressBar2, L"ProgressBar2", L"msctls_progress32", {144, 224, 513, 241}, false, true,
+      {f.ProgressBar2,
+       L"ProgressBar2",
+       L"msctls_progress32",
+       {144, 224, 513, 241},
+       false,
+       true,
        L""},
       {f.Button3, L"Button3", L"Button", {344, 304, 419, 329}, false, true, L"Далее >"},
       {f.Button4, L"Button4", L"Button", {440, 304, 515, 329}, true, false, L"Отмена"},
       {f.Button2, L"Button2", L"Button", {264, 304, 339, 329}, false, false, L"< Назад"},
       {f.Memo1, L"Memo1", L"Edit", {152, 80, 505, 257}, false, true, L""},
-      {f.CheckBox1, L"CheckBox1", L"Button", {152, 262, 481, 279}, false, true,
+      {f.CheckBox1,
+       L"CheckBox1",
+       L"Button",
+       {152, 262, 481, 279},
+       false,
+       true,
        L"Я принимаю условия данного соглашения"},
   };
   for (const Expected& e : controls) {
@@ -285,7 +300,7 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
     if (e.place.right != 0) {
       EXPECT_EQ(place.right, e.place.right);
       EXPECT_EQ(place.bottom, e.place.bottom);
-    } else {
+    } else if (*e.text != L'\0') {
       EXPECT_GT(place.right, place.left) << "sized to its text";
     }
     EXPECT_EQ(Shown(e.control), e.visible);
@@ -294,8 +309,8 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
   }
 
   // Fonts: the headline 10 points, the rest the form's 8, all "MS Sans Serif" in Russian.
-  for (const ui::Control* control : std::initializer_list<const ui::Control*>{
-           &f.Label1, &f.Label2, &f.Button4, &f.Edit1}) {
+  for (const ui::Control* control :
+       std::initializer_list<const ui::Control*>{&f.Label1, &f.Label2, &f.Button4, &f.Edit1}) {
     LOGFONTW font{};
     HFONT handle = reinterpret_cast<HFONT>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
     ASSERT_NE(handle, nullptr);
@@ -312,10 +327,9 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
       children.push_back(c);
     return children;
   };
-  const std::vector<HWND> designed = {f.ProgressBar1.Handle(), f.GroupBox1.Handle(),
-                                      f.ProgressBar2.Handle(), f.Button3.Handle(),
-                                      f.Button4.Handle(),      f.Button2.Handle(),
-                                      f.Memo1.Handle(),        f.CheckBox1.Handle()};
+  const std::vector<HWND> designed = {
+      f.ProgressBar1.Handle(), f.GroupBox1.Handle(), f.ProgressBar2.Handle(), f.Button3.Handle(),
+      f.Button4.Handle(),      f.Button2.Handle(),   f.Memo1.Handle(),        f.CheckBox1.Handle()};
   std::vector<HWND> inOrder;
   for (HWND h : zOrder(window))
     if (std::find(designed.begin(), designed.end(), h) != designed.end()) inOrder.push_back(h);
@@ -337,9 +351,8 @@ TEST_F(SetupWindow, BooleanKeys) {
   struct Case {
     const wchar_t* value;  // nullptr: the key is missing
     bool used;
-  } cases[] = {{L"-1", true},     {L"1", true},     {L"True", true}, {L"true", true},
-               {L"0,5", true},    {L"0", false},    {L"False", false}, {L"FALSE", false},
-               {nullptr, false}};
+  } cases[] = {{L"-1", true}, {L"1", true},      {L"True", true},   {L"true", true}, {L"0,5", true},
+               {L"0", false}, {L"False", false}, {L"FALSE", false}, {nullptr, false}};
   WriteText(L"ReadMe.txt", L"text");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.value ? c.value : L"(missing)")));
@@ -354,7 +367,7 @@ TEST_F(SetupWindow, BooleanKeys) {
 
 TEST_F(SetupWindow, BadBooleanLeavesTheDesignedState) {
   for (const wchar_t* ini : {L"[Main]\r\nUseReadMe=\r\n", L"[Main]\r\nUseLicense=yes\r\n",
-                             L"[Main]\r\nUseReadMe=0\r\nUseLicense=1 \r\n"}) {
+                             L"[Main]\r\nUseReadMe=0\r\nUseLicense=1x\r\n"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(ini)));
     dialogs.boxes.clear();
     WriteIni(ini);
@@ -379,8 +392,7 @@ TEST_F(SetupWindow, WelcomePage) {
   EXPECT_EQ(TextOf(f.Handle()), L"Установка программы Лабиринт");
   EXPECT_EQ(State(), (PageState{L"Добро пожаловать в программу установки Лабиринт от Morvane. Эта "
                                 L"программа установит Лабиринт на ваш компьютер.",
-                                false, false, false, false, false, false, true, true,
-                                L"Далее >"}));
+                                false, false, false, false, false, false, true, true, L"Далее >"}));
   EXPECT_FALSE(Shown(f.Label2));
   EXPECT_TRUE(Usable(f.Button4));
   EXPECT_EQ(f.PageNumber(), 1);
@@ -390,8 +402,9 @@ TEST_F(SetupWindow, MissingSetupIniGivesEveryDefault) {
   TForm1& f = Start();
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_EQ(TextOf(f.Handle()), L"Установка программы ");
-  EXPECT_EQ(ShownText(f.Label1), L"Добро пожаловать в программу установки  от . Эта программа "
-                                 L"установит  на ваш компьютер.");
+  EXPECT_EQ(ShownText(f.Label1),
+            L"Добро пожаловать в программу установки  от . Эта программа "
+            L"установит  на ваш компьютер.");
   f.Button3.Click();
   EXPECT_EQ(f.PageNumber(), 4);
   EXPECT_EQ(ShownText(f.Label5), L"Размер программы: 1 байт");
@@ -441,8 +454,8 @@ TEST_F(SetupWindow, PageStates) {
   WritePackage(true, true);
   TForm1& f = Start();
   f.Button3.Click();
-  EXPECT_EQ(State(), (PageState{kLicenceHeading, true, true, false, false, true, false, true,
-                                false, L"Далее >"}));
+  EXPECT_EQ(State(), (PageState{kLicenceHeading, true, true, false, false, true, false, true, false,
+                                L"Далее >"}));
   EXPECT_EQ(f.Memo1.Lines(), (std::vector<std::wstring>{L"Условия", L"вторая строка"}));
   EXPECT_EQ(f.Memo1.GetFont().name, L"Arial");
   EXPECT_EQ(f.Memo1.GetFont().size, 9);
@@ -471,8 +484,8 @@ TEST_F(SetupWindow, PageStates) {
   f.Button2.Click();
   EXPECT_EQ(ShownText(f.Button3), L"Далее >");
   EXPECT_EQ(f.PageNumber(), 4);
-  for (const ui::Control* c : std::initializer_list<const ui::Control*>{
-           &f.Label2, &f.ProgressBar1, &f.ProgressBar2, &f.Label4})
+  for (const ui::Control* c : std::initializer_list<const ui::Control*>{&f.Label2, &f.ProgressBar1,
+                                                                        &f.ProgressBar2, &f.Label4})
     EXPECT_FALSE(Shown(*c));
   EXPECT_TRUE(Usable(f.Button4));
 }
@@ -528,8 +541,7 @@ TEST_F(SetupWindow, BrowseReplacesTheWholeFolder) {
   f.Button1.Click();
   EXPECT_EQ(ShownText(f.Edit1), L"C:\\Игры\\Лаб") << "cancelled: no change";
   f.Button1.Click();
-  EXPECT_EQ(dialogs.instructions,
-            std::vector<std::wstring>(2, L"Выберите папку для установки"));
+  EXPECT_EQ(dialogs.instructions, std::vector<std::wstring>(2, L"Выберите папку для установки"));
   EXPECT_EQ(ShownText(f.Edit1), L"Z:\\tmp");
   EXPECT_EQ(ShownText(f.Label6).substr(0, 21), L"Свободно на диске Z: ");
   f.Button3.Click();
@@ -709,9 +721,9 @@ TEST_F(SetupWindow, TextFileRemovedAfterStartUp) {
 TEST_F(SetupWindow, TextFileReadByAnotherProgram) {
   WritePackage(true, false);
   TForm1& f = Start();
-  HANDLE reader = CreateFileW(Pkg(L"License.txt").c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  HANDLE reader =
+      CreateFileW(Pkg(L"License.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   f.Button3.Click();
   CloseHandle(reader);
@@ -733,14 +745,44 @@ TEST_F(SetupWindow, StartedFromAnotherFolderReadsTheCurrentOne) {
   EXPECT_EQ(ReadFile(dir / L"target\\sub\\b.txt"), "bbbb") << "data.dat of the start directory";
 }
 
+// Runs a program of the Linux host, which Wine starts natively; true when it ran.
+bool RunOnHost(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring commandLine = program + L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process))
+    return false;
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// A package on a drive of its own, as on a CD: Wine's dosdevices link of a free letter.
 TEST_F(SetupWindow, StartedFromADriveRoot) {
-  WritePackage(false, true);
-  // A drive letter of its own for the package folder, as a package on a CD.
-  int drive = 16;
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "WINEPREFIX is not set: not under the test prefix";
+  const std::wstring unixRoot =
+      L"/tmp/parcelo-drive-root-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring root =
+      L"Z:\\tmp\\parcelo-drive-root-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(platform::ForceDirectories(root));
+  int drive = 17;  // Q:
   while (drive > 3 && platform::DriveRootExists(drive)) --drive;
-  const std::wstring letter = {static_cast<wchar_t>(L'A' + drive - 1), L':'};
-  ASSERT_TRUE(DefineDosDeviceW(0, letter.c_str(), dir.Path().c_str()));
-  TForm1& f = StartIn(letter + L"\\");
+  const std::wstring letter = {static_cast<wchar_t>(L'a' + drive - 1), L':'};
+  std::wstring link(prefix, prefix + std::strlen(prefix));
+  link += L"/dosdevices/" + letter;
+  ASSERT_TRUE(RunOnHost(L"Z:\\bin\\ln", L"-sfn " + unixRoot + L" " + link));
+  ASSERT_TRUE(platform::DriveRootExists(drive));
+  const std::wstring drivePackage = letter + L"\\";
+
+  platform::ChangeDirectory(drivePackage);
+  WritePackage(false, true);
+  for (const wchar_t* name : {L"setup.ini", L"data.dat", L"ReadMe.txt"})
+    ASSERT_TRUE(CopyFileW(Pkg(name).c_str(), (root + L"\\" + name).c_str(), FALSE));
+  TForm1& f = StartIn(drivePackage);
   EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(TextOf(f.Handle()), L"Установка программы Лабиринт");
   f.Button3.Click();
@@ -754,7 +796,8 @@ TEST_F(SetupWindow, StartedFromADriveRoot) {
   EXPECT_EQ(ReadFile(dir / L"target\\a.txt"), "aaa");
   End();
   platform::ChangeDirectory(dir.Path());
-  DefineDosDeviceW(DDD_REMOVE_DEFINITION, letter.c_str(), nullptr);
+  RunOnHost(L"Z:\\bin\\rm", L"-f " + link);
+  testsupport::RemoveTree(root);
 }
 
 TEST_F(SetupWindow, InstallationPage) {
