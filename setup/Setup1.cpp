@@ -30,6 +30,7 @@ ui::FormStyle Design() {
   style.caption = L"Установка программы";
   style.bounds = {192, 114, 532, 336};
   style.minimizeBox = true;
+  style.dialogFrame = false;  // a main window's single border, with the icon in its title
   return style;
 }
 

@@ -232,6 +232,8 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME) << "the user cannot resize it";
+  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0) << "the executable's icon";
+  EXPECT_NE(App().MainIcon(), nullptr);
 
   struct Expected {
     const ui::Control& control;
