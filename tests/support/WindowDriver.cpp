@@ -396,7 +396,8 @@ void WaitUntil(const std::function<bool()>& condition, std::string_view what, DW
   for (;;) {
     if (condition()) return;
     DWORD exitCode = 0;
-    if (Ended(process.Get(), &exitCode))
+    // The condition may have come true just before the end (the end itself, for one).
+    if (Ended(process.Get(), &exitCode) && !condition())
       throw DriverError("waiting for " + std::string(what) + ": process " +
                         std::to_string(processId) + " has ended with exit code " +
                         std::to_string(exitCode));
