@@ -747,8 +747,9 @@ TEST_F(SetupWindow, StartedFromAnotherFolderReadsTheCurrentOne) {
   EXPECT_EQ(ReadFile(dir / L"target\\sub\\b.txt"), "bbbb") << "data.dat of the start directory";
 }
 
-// Runs a program of the Linux host, which Wine starts natively; true when it ran.
-bool RunOnHost(const std::wstring& program, const std::wstring& arguments) {
+// Starts a program of the Linux host, which Wine runs natively (its handle tells nothing of
+// its end); true when it started.
+bool StartOnHost(const std::wstring& program, const std::wstring& arguments) {
   std::wstring commandLine = program + L" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -756,10 +757,16 @@ bool RunOnHost(const std::wstring& program, const std::wstring& arguments) {
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process))
     return false;
-  WaitForSingleObject(process.hProcess, 30000);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return true;
+}
+
+// Polls until the drive's root exists or not, for at most 30 s.
+bool WaitForDrive(int drive, bool exists) {
+  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 30000; Sleep(10))
+    if (platform::DriveRootExists(drive) == exists) return true;
+  return false;
 }
 
 // A package on a drive of its own, as on a CD: Wine's dosdevices link of a free letter.
@@ -776,8 +783,8 @@ TEST_F(SetupWindow, StartedFromADriveRoot) {
   const std::wstring letter = {static_cast<wchar_t>(L'a' + drive - 1), L':'};
   std::wstring link(prefix, prefix + std::strlen(prefix));
   link += L"/dosdevices/" + letter;
-  ASSERT_TRUE(RunOnHost(L"Z:\\bin\\ln", L"-sfn " + unixRoot + L" " + link));
-  ASSERT_TRUE(platform::DriveRootExists(drive));
+  ASSERT_TRUE(StartOnHost(L"Z:\\bin\\ln", L"-sfn " + unixRoot + L" " + link));
+  ASSERT_TRUE(WaitForDrive(drive, true)) << "no dosdevices link";
   const std::wstring drivePackage = letter + L"\\";
 
   platform::ChangeDirectory(drivePackage);
@@ -798,7 +805,8 @@ TEST_F(SetupWindow, StartedFromADriveRoot) {
   EXPECT_EQ(ReadFile(dir / L"target\\a.txt"), "aaa");
   End();
   platform::ChangeDirectory(dir.Path());
-  RunOnHost(L"Z:\\bin\\rm", L"-f " + link);
+  StartOnHost(L"Z:\\bin\\rm", L"-f " + link);
+  EXPECT_TRUE(WaitForDrive(drive, false));
   testsupport::RemoveTree(root);
 }
 
