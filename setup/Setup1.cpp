@@ -53,6 +53,13 @@ TForm1::TForm1(ui::Application& app) : Form(app, Design()), app_(app) {
   Memo1.SetVisible(false);
   CheckBox1.SetVisible(false);
 
+  // As on the designer's form, the labels lie beneath the windowed controls (the headline's
+  // box runs behind the memo), and the maker's label over the divider, which it interrupts.
+  constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(Label1.Handle(), HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
+  HWND aboveBevel = GetWindow(Bevel1.Handle(), GW_HWNDPREV);
+  SetWindowPos(Label3.Handle(), aboveBevel ? aboveBevel : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
+
   Edit1.OnChange = [this] { Edit1Change(); };
   Button1.OnClick = [this] { Button1Click(); };
   Button3.OnClick = [this] { Button3Click(); };
