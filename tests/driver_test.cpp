@@ -101,6 +101,10 @@ TEST_F(DriverTest, ClicksTypesAndChecks) {
   SetChecked(Control(kCheckBox), true);
   EXPECT_TRUE(IsChecked(Control(kCheckBox)));
   EXPECT_EQ(WindowText(Control(kCheckLabel)), L"checked");
+
+  SendMessageW(Control(kEdit), EM_SETREADONLY, TRUE, 0);
+  EXPECT_NE(FailureOf([&] { TypeText(Control(kEdit), L"q"); }).find("is read-only"),
+            std::string::npos);
 }
 
 TEST_F(DriverTest, RefusesWhatAUserCannotClick) {
@@ -166,6 +170,12 @@ TEST_F(DriverTest, AnswersOpenDialogWithOneOrSeveralFiles) {
   ListViewSelect(list, 1, false);
   EXPECT_TRUE(ListViewSelection(list).empty());
 
+  // A typed name need not exist.
+  PostClick(Control(kOpenButton));
+  AnswerOpenDialog(target.Id(), {dir / L"new.txt"});
+  WaitForText(Control(kOpenLabel), L"open: 1");
+  EXPECT_EQ(ListViewText(list, 0, 0), dir / L"new.txt");
+
   PostClick(Control(kOpenButton));
   CancelOpenDialog(target.Id());
   WaitForText(Control(kOpenLabel), L"open: cancelled");
@@ -184,4 +194,19 @@ TEST_F(DriverTest, FailsAtOnceWhenTheProcessEnds) {
   PostClick(Control(kQuitButton));
   std::string failure = FailureOf([&] { WaitForMessageBox(target.Id()); });
   EXPECT_NE(failure.find("has ended with exit code 7"), std::string::npos) << failure;
+}
+
+// Wine's loader takes no WINEDLLOVERRIDES from the environment a Windows parent gives: a test
+// sets a program's load order under HKCU\Software\Wine\AppDefaults\<exe name>\DllOverrides.
+TEST(ChildProcessTest, LoadOrderOfAChildComesFromAppDefaults) {
+  const wchar_t* key = L"Software\\Wine\\AppDefaults\\driver_target.exe\\DllOverrides";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"comdlg32", REG_SZ, L"", sizeof(wchar_t)),
+            ERROR_SUCCESS);
+  DWORD code = 0;
+  {
+    ChildProcess target(BesideTestExecutable(L"driver_target.exe"));
+    code = target.WaitForExit();
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\driver_target.exe");
+  EXPECT_NE(code, 7u) << "comdlg32 was loaded";
 }

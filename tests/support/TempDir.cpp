@@ -10,12 +10,24 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
+namespace {
+
+std::wstring SystemTempFolder() {
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
-  path_ = std::wstring(base) + L"parcelo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter++);
+  return base;
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(SystemTempFolder()) {}
+
+TempDir::TempDir(std::wstring_view parent) {
+  static std::atomic<int> counter{0};
+  path_ = std::wstring(parent);
+  if (!path_.empty() && path_.back() != L'\\') path_ += L'\\';
+  path_ += L"parcelo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter++);
   if (!platform::ForceDirectories(path_))
     throw std::runtime_error("cannot create a temporary folder");
 }

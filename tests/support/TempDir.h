@@ -9,6 +9,8 @@ namespace testsupport {
 class TempDir {
  public:
   TempDir();
+  // The same under another folder, such as the root of the full-disk drive.
+  explicit TempDir(std::wstring_view parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -28,7 +28,8 @@ std::string LastErrorText() {
 }
 
 std::string Seconds(Timeout timeout) {
-  return std::to_string(timeout.count() / 1000.0).substr(0, 4) + " s";
+  const auto tenths = timeout.count() / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
 std::string Quoted(std::wstring_view text) {
@@ -74,8 +75,9 @@ bool TextMatches(HWND window, std::wstring_view wanted) {
 }
 
 std::string Describe(HWND window) {
-  return ClassName(window) == L"" ? "a window that is gone"
-                                  : Utf8(ClassName(window)) + " " + Quoted(TextOrEmpty(window));
+  const std::wstring className = ClassName(window);
+  return className.empty() ? "a window that is gone"
+                           : Utf8(className) + " " + Quoted(TextOrEmpty(window));
 }
 
 [[noreturn]] void Fail(std::string_view problem, DWORD processId) {
@@ -184,6 +186,12 @@ void RequireUsable(HWND control) {
     if (!IsWindowEnabled(w)) problem = w == control ? "is disabled" : "is in a disabled window";
   }
   if (!problem.empty()) Fail(Describe(control) + " " + problem, ProcessOf(control));
+}
+
+void RequireWritable(HWND edit) {
+  RequireUsable(edit);
+  if (Upper(ClassName(edit)) == L"EDIT" && (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY))
+    Fail(Describe(edit) + " is read-only", ProcessOf(edit));
 }
 
 HWND FileNameField(HWND dialog) {
@@ -414,7 +422,7 @@ HWND WaitForWindow(DWORD processId, std::wstring_view className, std::wstring_vi
       [&] {
         for (HWND window : TopLevelWindows(processId)) {
           if (!IsVisible(window)) continue;
-          if (!className.empty() && ClassName(window) != className) continue;
+          if (!className.empty() && Upper(ClassName(window)) != Upper(className)) continue;
           if (!TextMatches(window, caption)) continue;
           found = window;
           return true;
@@ -490,13 +498,13 @@ void PostClick(HWND button) {
 }
 
 void SetText(HWND edit, std::wstring_view text) {
-  RequireUsable(edit);
+  RequireWritable(edit);
   std::wstring copy(text);
   Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
 }
 
 void TypeText(HWND edit, std::wstring_view text) {
-  RequireUsable(edit);
+  RequireWritable(edit);
   Send(edit, EM_SETSEL, 0, -1);
   if (text.empty()) {
     Send(edit, WM_CHAR, VK_BACK, 0);
@@ -648,33 +656,50 @@ int ListViewColumnCount(HWND listView) {
   return header ? static_cast<int>(Send(header, HDM_GETITEMCOUNT)) : 1;
 }
 
-std::wstring ListViewText(HWND listView, int row, int column) {
-  // The item and the text buffer live in the list view's process: LVM_GETITEMTEXTW passes a
-  // pointer that no one marshals.
-  for (size_t capacity = 260;; capacity *= 4) {
-    RemoteMemory memory(listView, sizeof(LVITEMW) + capacity * sizeof(wchar_t));
+namespace {
+
+// Far more than a list view cell shows.
+constexpr size_t kCellChars = 32768;
+
+// An LVITEMW and its text buffer in the list view's process: LVM_GETITEMTEXTW passes a
+// pointer that nobody marshals.
+class RemoteItem {
+ public:
+  explicit RemoteItem(HWND listView)
+      : listView_(listView), memory_(listView, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t)) {}
+
+  std::wstring Text(int row, int column) {
     LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(LVITEMW));
-    item.cchTextMax = static_cast<int>(capacity);
-    memory.Write(0, &item, sizeof(item));
-    auto length = static_cast<size_t>(Send(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                           reinterpret_cast<LPARAM>(memory.Address())));
-    if (length + 1 < capacity) {
-      std::wstring text(length, L'\0');
-      memory.Read(sizeof(LVITEMW), text.data(), length * sizeof(wchar_t));
-      return text;
-    }
+    item.pszText = reinterpret_cast<wchar_t*>(memory_.Address() + sizeof(LVITEMW));
+    item.cchTextMax = static_cast<int>(kCellChars);
+    memory_.Write(0, &item, sizeof(item));
+    auto length = static_cast<size_t>(Send(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                           reinterpret_cast<LPARAM>(memory_.Address())));
+    std::wstring text(std::min(length, kCellChars - 1), L'\0');
+    memory_.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+    return text;
   }
+
+ private:
+  HWND listView_;
+  RemoteMemory memory_;
+};
+
+}  // namespace
+
+std::wstring ListViewText(HWND listView, int row, int column) {
+  return RemoteItem(listView).Text(row, column);
 }
 
 std::vector<std::vector<std::wstring>> ListViewRows(HWND listView) {
   const int rows = ListViewRowCount(listView);
   const int columns = ListViewColumnCount(listView);
+  RemoteItem item(listView);
   std::vector<std::vector<std::wstring>> table(static_cast<size_t>(rows));
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column)
-      table[static_cast<size_t>(row)].push_back(ListViewText(listView, row, column));
+      table[static_cast<size_t>(row)].push_back(item.Text(row, column));
   return table;
 }
 

@@ -31,6 +31,8 @@ class DriverError : public std::runtime_error {
 struct LaunchOptions {
   std::wstring currentDirectory{};  // empty: the test's own
   // Variables set on top of the test's environment; an empty value removes the variable.
+  // Wine's loader takes no WINEDLLOVERRIDES from here: a program's DLL load order is set
+  // under HKCU\Software\Wine\AppDefaults\<exe name>\DllOverrides.
   std::vector<std::pair<std::wstring, std::wstring>> environment{};
 };
 
@@ -118,7 +120,8 @@ HWND GetChildById(HWND parent, int id);
 // PostClick and wait for what it does.
 void Click(HWND button, Timeout timeout = kDefaultTimeout);
 void PostClick(HWND button);
-// WM_SETTEXT: one change notification, as a paste over the whole text.
+// WM_SETTEXT: one change notification, as a paste over the whole text. Like TypeText, it
+// refuses a read-only edit.
 void SetText(HWND edit, std::wstring_view text);
 // Replaces the edit's text character by character (WM_CHAR), one change notification each.
 void TypeText(HWND edit, std::wstring_view text);
@@ -164,7 +167,8 @@ void CancelOpenDialog(DWORD processId, Timeout timeout = kDefaultTimeout);
 
 int ListViewRowCount(HWND listView);
 int ListViewColumnCount(HWND listView);
-// Works for owner-data views too: the owner answers from its data.
+// Works for owner-data views too: the owner answers from its data. Texts are cut at 32,767
+// characters.
 std::wstring ListViewText(HWND listView, int row, int column);
 std::vector<std::vector<std::wstring>> ListViewRows(HWND listView);
 std::vector<int> ListViewSelection(HWND listView);
