@@ -14,7 +14,7 @@ void CheckBox::SetChecked(bool checked) {
 }
 
 void CheckBox::HandleCommand(WORD code) {
-  if (code == BN_CLICKED) Dispatch([this] { SetChecked(!checked_); });
+  if (code == BN_CLICKED && Enabled()) Dispatch([this] { SetChecked(!checked_); });
 }
 
 }  // namespace ui

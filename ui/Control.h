@@ -29,9 +29,9 @@ class Control {
   Form& OwnerForm() const { return *form_; }
 
   bool Visible() const;  // the control's own visibility, whatever its parent's
-  void SetVisible(bool visible);
+  virtual void SetVisible(bool visible);
   bool Enabled() const;
-  void SetEnabled(bool enabled);
+  virtual void SetEnabled(bool enabled);
   void SetFocus();
 
   // The window text, as the control shows it now.
@@ -99,6 +99,7 @@ class Control {
  private:
   // Marks a window as ours (nullptr: no longer).
   static void Attach(HWND window, Control* control);
+  [[noreturn]] static void ThrowCreationError();
   void WindowGone();
   bool deferred_ = false;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Font.h"
 
@@ -41,6 +42,13 @@ class SystemDialogs final : public DialogService {
   bool RunFontDialog(Font& font) override;
   std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override;
 };
+
+// The open dialog's filter "a|b|c|d" as OPENFILENAME wants it: NUL-separated, two NULs at
+// the end.
+std::wstring OpenDialogFilter(std::wstring_view filter);
+// The paths of a multi-select answer: the folder and then each name, NUL-separated, or one
+// full path when one file was picked.
+std::vector<std::wstring> OpenDialogFiles(const wchar_t* answer);
 
 // The CHOOSEFONT starting point and result of a font at `dpi`, apart from the dialog itself.
 LOGFONTW FontDialogStart(const Font& font, int dpi);

@@ -30,11 +30,14 @@ class Edit : public Control {
   bool settingText_ = false;
 };
 
-// An edit with its label above it, the label's left edge on the edit's.
+// An edit with its label above it, the label's left edge on the edit's. The label shows,
+// hides and greys with the edit.
 class LabeledEdit : public Edit {
  public:
   LabeledEdit(Control* parent, Rect bounds, std::wstring_view labelCaption,
               std::wstring_view text = {});
+  void SetVisible(bool visible) override;
+  void SetEnabled(bool enabled) override;
   Label EditLabel;
 };
 

@@ -1,6 +1,10 @@
 #include "ui/GroupBox.h"
 
+#include <vsstyle.h>
+
 #include <string>
+
+#include "ui/Theme.h"
 
 namespace ui {
 
@@ -15,7 +19,12 @@ void GroupBox::Paint(HDC dc) {
   GetTextMetricsW(dc, &metrics);
   RECT frame = client;
   frame.top += metrics.tmHeight / 2;
-  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  if (ThemeData theme(window_, L"BUTTON"); theme) {
+    theme.DrawBackground(dc, BP_GROUPBOX, IsWindowEnabled(window_) ? GBS_NORMAL : GBS_DISABLED,
+                         frame);
+  } else {
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  }
   const std::wstring caption = Text();
   if (!caption.empty()) {
     RECT textArea{Scale(8), 0, client.right - Scale(8), metrics.tmHeight};
@@ -33,13 +42,14 @@ void GroupBox::Paint(HDC dc) {
 }
 
 void GroupBox::SiblingCreated(Control& sibling) {
+  // A title is a strip across the top edge, inside the frame's width; a large control that
+  // only overlaps the frame (shown on another page) keeps its place in the tab order.
   const Rect& title = sibling.Bounds();
-  // A title is a short control on the edge: a memo that only overlaps the frame is none.
-  const bool acrossTopEdge =
-      title.top <= bounds_.top + 8 && title.top + title.height >= bounds_.top &&
-      title.top + title.height <= bounds_.top + 24 && title.left < bounds_.left + bounds_.width &&
-      title.left + title.width > bounds_.left;
-  if (!acrossTopEdge) return;
+  const int bottom = title.top + title.height;
+  const bool onTopEdge = title.top <= bounds_.top + 4 && bottom > bounds_.top &&
+                         bottom <= bounds_.top + 24 && title.left >= bounds_.left &&
+                         title.left + title.width <= bounds_.left + bounds_.width;
+  if (!onTopEdge) return;
   // Just above the frame in Z-order, so that the frame (WS_CLIPSIBLINGS) leaves it alone.
   HWND above = GetWindow(window_, GW_HWNDPREV);
   SetWindowPos(sibling.Handle(), above ? above : HWND_TOP, 0, 0, 0, 0,

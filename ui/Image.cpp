@@ -1,42 +1,36 @@
 #include "ui/Image.h"
 
 namespace ui {
-namespace {
-
-DWORD ImageStyle(Image::Kind kind) {
-  // The picture fills the control, which keeps its scaled bounds at any DPI.
-  return kind == Image::Kind::Bitmap ? SS_BITMAP | SS_REALSIZECONTROL
-                                     : SS_ICON | SS_REALSIZECONTROL | SS_CENTERIMAGE;
-}
-
-}  // namespace
 
 Image::Image(Control* parent, Rect bounds, int resourceId, Kind kind)
-    : Control(parent, bounds, L"STATIC", ImageStyle(kind), 0, {}), kind_(kind) {
-  const UINT type = kind == Kind::Bitmap ? IMAGE_BITMAP : IMAGE_ICON;
-  // An icon at the size it is shown, so that the system picks or scales it once.
+    : Control(parent, bounds, L"STATIC",
+              (kind == Kind::Icon ? SS_ICON : SS_BITMAP) | SS_REALSIZECONTROL, 0, {}),
+      kind_(kind) {
+  const UINT type = kind == Kind::Icon ? IMAGE_ICON : IMAGE_BITMAP;
+  // An icon in the size it is shown at; a bitmap as it is stored, stretched by the control.
   const int width = kind == Kind::Icon ? Scale(bounds.width) : 0;
   const int height = kind == Kind::Icon ? Scale(bounds.height) : 0;
-  picture_ =
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), type, width, height, 0);
-  if (picture_) SendMessageW(window_, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(picture_));
+  picture_ = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), type, width,
+                        height, LR_DEFAULTCOLOR);
+  if (picture_) {
+    SendMessageW(window_, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(picture_));
+    SetWindowPos(window_, nullptr, 0, 0, Scale(bounds.width), Scale(bounds.height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 Image::~Image() {
-  if (!picture_) return;
   if (window_)
-    SendMessageW(window_, STM_SETIMAGE, kind_ == Kind::Bitmap ? IMAGE_BITMAP : IMAGE_ICON, 0);
-  if (kind_ == Kind::Bitmap) {
-    DeleteObject(picture_);
-  } else {
+    SendMessageW(window_, STM_SETIMAGE, kind_ == Kind::Icon ? IMAGE_ICON : IMAGE_BITMAP, 0);
+  if (!picture_) return;
+  if (kind_ == Kind::Icon) {
     DestroyIcon(static_cast<HICON>(picture_));
+  } else {
+    DeleteObject(picture_);
   }
 }
 
 Bevel::Bevel(Control* parent, Rect bounds)
-    : Control(parent, bounds, L"STATIC", SS_ETCHEDHORZ, 0, {}) {
-  // The etched line sizes itself at creation; it keeps the bounds it was given.
-  SetBounds(bounds);
-}
+    : Control(parent, bounds, L"STATIC", SS_ETCHEDHORZ, 0, {}) {}
 
 }  // namespace ui

@@ -14,4 +14,14 @@ LabeledEdit::LabeledEdit(Control* parent, Rect bounds, std::wstring_view labelCa
                          std::wstring_view text)
     : Edit(parent, bounds, text), EditLabel(parent, LabelBounds(bounds), labelCaption) {}
 
+void LabeledEdit::SetVisible(bool visible) {
+  Edit::SetVisible(visible);
+  EditLabel.SetVisible(visible);
+}
+
+void LabeledEdit::SetEnabled(bool enabled) {
+  Edit::SetEnabled(enabled);
+  EditLabel.SetEnabled(enabled);
+}
+
 }  // namespace ui

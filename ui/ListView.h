@@ -17,6 +17,8 @@ struct ListColumn {
 // A report-style list view with several rows selectable, holding no rows of its own
 // (LVS_OWNERDATA): its owner keeps the data and answers OnGetText. SetRowCount takes effect
 // when the message queue is next serviced, so that adding many rows costs nothing per row.
+// The rows' texts are asked for as they are painted: a change of rows that stay in view
+// shows with Refresh.
 class ListView : public Control {
  public:
   ListView(Control* parent, Rect bounds, std::vector<ListColumn> columns);
@@ -26,6 +28,7 @@ class ListView : public Control {
   // The selected rows, ascending; as the view shows them after the last flush.
   std::vector<int> SelectedRows() const;
   void SelectAll(bool selected);
+  void Refresh();  // repaints the rows in view
   LRESULT HandleNotify(const NMHDR& header) override;
   void Flush() override;
 

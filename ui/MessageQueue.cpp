@@ -9,13 +9,26 @@ namespace {
 thread_local bool terminating = false;
 thread_local HWND dialogWindow = nullptr;
 
+// Milliseconds of the performance counter: Wine's GetTickCount64 can stand still for a
+// while after the program starts.
+uint64_t NowMs() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<uint64_t>(counter.QuadPart / (frequency / 1000));
+}
+
 }  // namespace
 
 bool ProcessMessages() {
   if (terminating) return false;
   // The GUI thread's own clock of its last look; other threads have queues of their own.
   thread_local uint64_t lastLook = 0;
-  const uint64_t now = GetTickCount64();
+  const uint64_t now = NowMs();
   if (lastLook != 0 && now - lastLook < kMessageIntervalMs) return true;
   lastLook = now;
   return ProcessAllMessages();

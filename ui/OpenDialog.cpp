@@ -14,8 +14,9 @@ namespace {
 // Room for many names picked at once.
 constexpr DWORD kFileBufferChars = 65536;
 
-// "a|b|c|d" as the dialog wants it: NUL-separated, ending in two NULs.
-std::wstring DialogFilter(std::wstring_view filter) {
+}  // namespace
+
+std::wstring OpenDialogFilter(std::wstring_view filter) {
   std::wstring result(filter);
   for (wchar_t& c : result) {
     if (c == L'|') c = L'\0';
@@ -24,19 +25,16 @@ std::wstring DialogFilter(std::wstring_view filter) {
   return result;
 }
 
-// A multi-select answer is the folder and then each name, NUL-separated; a single pick is
-// one full path.
-std::vector<std::wstring> PickedFiles(const wchar_t* buffer) {
-  std::wstring folder(buffer);
-  const wchar_t* name = buffer + folder.size() + 1;
+std::vector<std::wstring> OpenDialogFiles(const wchar_t* answer) {
+  std::wstring folder(answer);
+  if (folder.empty()) return {};
+  const wchar_t* name = answer + folder.size() + 1;
   if (*name == L'\0') return {folder};
   if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
   std::vector<std::wstring> files;
   for (; *name; name += wcslen(name) + 1) files.push_back(folder + name);
   return files;
 }
-
-}  // namespace
 
 bool OpenDialog::Execute() {
   return Application::Instance().Dialogs().RunOpenDialog(*this);
@@ -50,7 +48,7 @@ const std::wstring& OpenDialog::FileName() const {
 bool SystemDialogs::RunOpenDialog(OpenDialog& dialog) {
   FlushDeferred();
   std::wstring buffer(kFileBufferChars, L'\0');
-  const std::wstring filter = DialogFilter(dialog.filter);
+  const std::wstring filter = OpenDialogFilter(dialog.filter);
   OPENFILENAMEW request{};
   request.lStructSize = sizeof(request);
   request.hwndOwner = Application::Instance().MainWindow();
@@ -67,7 +65,7 @@ bool SystemDialogs::RunOpenDialog(OpenDialog& dialog) {
     }
     return false;
   }
-  dialog.SetFiles(dialog.multiSelect ? PickedFiles(buffer.c_str())
+  dialog.SetFiles(dialog.multiSelect ? OpenDialogFiles(buffer.c_str())
                                      : std::vector<std::wstring>{buffer.c_str()});
   return true;
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/Control.h"
+#include "ui/Container.h"
 
 namespace ui {
 
@@ -21,12 +21,15 @@ class PageControl : public Control {
  private:
   friend class TabSheet;
   void AddSheet(TabSheet& sheet, std::wstring_view caption);
+  void ShowSelected();
+  RECT DisplayArea() const;
   std::vector<TabSheet*> sheets_;
   int active_ = -1;
 };
 
-// One page of a PageControl: a container that fills the tab's display area.
-class TabSheet : public Control {
+// One page of a PageControl: a container, a child of the tab control, that fills the tab's
+// display area and paints the page's background.
+class TabSheet : public Container {
  public:
   TabSheet(PageControl* pages, std::wstring_view caption);
 };

@@ -24,7 +24,7 @@ void RadioButton::SetChecked(bool checked) {
 }
 
 void RadioButton::HandleCommand(WORD code) {
-  if (code == BN_CLICKED) Dispatch([this] { SetChecked(true); });
+  if (code == BN_CLICKED && Enabled()) Dispatch([this] { SetChecked(true); });
 }
 
 }  // namespace ui
