@@ -13,7 +13,7 @@ std::wstring LineText(std::wstring_view drive, int64_t freeBytes) {
   std::wstring text = L"Свободно на диске ";
   text += drive;
   text += L": ";
-  text += std::to_wstring(freeBytes);
+  text += platform::DecimalText(freeBytes);
   text += L" байт";
   return text;
 }

@@ -6,6 +6,7 @@
 #include "package/SetupIni.h"
 #include "package/TextFile.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "setup/InstallFolder.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageQueue.h"
@@ -207,7 +208,7 @@ void TForm1::ShowPage(uint8_t page) {
       CheckBox1.SetVisible(false);
       Button2.SetVisible(true);
       Button2.SetEnabled(useReadMe_ || useLicense_);
-      Label5.SetText(L"Размер программы: " + std::to_wstring(programSize_) + L" байт");
+      Label5.SetText(L"Размер программы: " + platform::DecimalText(programSize_) + L" байт");
       Edit1.SetText(rememberedFolder_);
       Memo1.SetVisible(false);
       GroupBox1.SetVisible(true);
