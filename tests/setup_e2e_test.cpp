@@ -38,6 +38,10 @@ class RecordingDialogs : public builder::DialogService {
     return IDOK;
   }
   void ShowMessage(std::wstring_view text) override { shown.emplace_back(text); }
+  // The build shows no pickers.
+  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunFontDialog(ui::Font&) override { return false; }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
   std::vector<std::wstring> shown;
 };
 
