@@ -166,6 +166,17 @@ void AnswerOpenDialog(DWORD processId, const std::vector<std::wstring>& paths,
                       Timeout timeout = kDefaultTimeout);
 void CancelOpenDialog(DWORD processId, Timeout timeout = kDefaultTimeout);
 
+// --- The folder browser ---
+
+// A visible #32770 of the process with a folder tree.
+HWND WaitForFolderBrowser(DWORD processId, Timeout timeout = kDefaultTimeout);
+// Waits for the folder browser, selects the existing folder `path` in its tree as a click on
+// it would (BFFM_SETSELECTIONW, which the browser takes from anyone) until the tree shows
+// the folder's name selected, confirms and waits until the browser is gone.
+void AnswerFolderBrowser(DWORD processId, const std::wstring& path,
+                         Timeout timeout = kDefaultTimeout);
+void CancelFolderBrowser(DWORD processId, Timeout timeout = kDefaultTimeout);
+
 // --- Common controls of another process ---
 
 int ListViewRowCount(HWND listView);
