@@ -32,19 +32,9 @@ std::wstring ExecutableName() {
   }
 }
 
-// DLLs loaded by name come from the system folder only, never from the program's folder
-// (a download folder) or the current directory. Windows 7 without its update lacks it.
-void RestrictDllSearch() {
-  using SetDirectories = BOOL(WINAPI*)(DWORD);
-  const auto set = reinterpret_cast<SetDirectories>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
-  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
 }  // namespace
 
 Application::Application() : title_(TitleFromExecutableName(ExecutableName())) {
-  RestrictDllSearch();
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
                                                     ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&classes);

@@ -31,10 +31,7 @@ Control::Control(Control* parent, Rect bounds, const wchar_t* className, DWORD s
                             Scale(bounds.top), Scale(bounds.width), Scale(bounds.height),
                             parent->ClientHandle(), reinterpret_cast<HMENU>(INT_PTR{id_}),
                             GetModuleHandleW(nullptr), nullptr);
-  if (!window_) {
-    const DWORD error = GetLastError();
-    throw platform::Error(L"Не удалось создать окно. " + platform::SystemMessage(error));
-  }
+  if (!window_) ThrowCreationError();
   Attach(window_, this);
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent->FontHandleOf()), FALSE);
   for (Control* sibling : parent_->children_) sibling->SiblingCreated(*this);
@@ -60,6 +57,13 @@ Control::~Control() {
 void Control::WindowGone() {
   window_ = nullptr;
   for (Control* child : children_) child->WindowGone();
+}
+
+void Control::ThrowCreationError() {
+  const DWORD error = GetLastError();
+  std::wstring message = L"Не удалось создать окно";
+  if (error != ERROR_SUCCESS) message += L". " + platform::SystemMessage(error);
+  throw platform::Error(std::move(message));
 }
 
 void Control::Attach(HWND window, Control* control) {

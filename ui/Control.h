@@ -99,6 +99,7 @@ class Control {
  private:
   // Marks a window as ours (nullptr: no longer).
   static void Attach(HWND window, Control* control);
+  [[noreturn]] static void ThrowCreationError();
   void WindowGone();
   bool deferred_ = false;
 };

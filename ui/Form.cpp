@@ -1,6 +1,5 @@
 #include "ui/Form.h"
 
-#include "platform/Error.h"
 #include "ui/Button.h"
 #include "ui/MessageQueue.h"
 
@@ -37,10 +36,7 @@ Form::Form(Application& app, const FormStyle& style) : app_(app), closeHides_(st
   CreateWindowExW(exStyle, MAKEINTATOM(formClass), style.caption.c_str(), windowStyle,
                   Scale(style.bounds.left), Scale(style.bounds.top), frame.right - frame.left,
                   frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), this);
-  if (!window_) {
-    const DWORD error = GetLastError();
-    throw platform::Error(L"Не удалось создать окно. " + platform::SystemMessage(error));
-  }
+  if (!window_) ThrowCreationError();
   if (!app_.MainForm()) app_.SetMainForm(this);
 }
 

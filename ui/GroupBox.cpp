@@ -1,6 +1,10 @@
 #include "ui/GroupBox.h"
 
+#include <vsstyle.h>
+
 #include <string>
+
+#include "ui/Theme.h"
 
 namespace ui {
 
@@ -15,7 +19,12 @@ void GroupBox::Paint(HDC dc) {
   GetTextMetricsW(dc, &metrics);
   RECT frame = client;
   frame.top += metrics.tmHeight / 2;
-  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  if (ThemeData theme(window_, L"BUTTON"); theme) {
+    theme.DrawBackground(dc, BP_GROUPBOX, IsWindowEnabled(window_) ? GBS_NORMAL : GBS_DISABLED,
+                         frame);
+  } else {
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  }
   const std::wstring caption = Text();
   if (!caption.empty()) {
     RECT textArea{Scale(8), 0, client.right - Scale(8), metrics.tmHeight};

@@ -1,9 +1,12 @@
 #include "ui/PageControl.h"
 
 #include <commctrl.h>
+#include <vsstyle.h>
 
 #include <algorithm>
 #include <string>
+
+#include "ui/Theme.h"
 
 namespace ui {
 
@@ -67,6 +70,13 @@ void PageControl::AddSheet(TabSheet& sheet, std::wstring_view caption) {
 
 TabSheet::TabSheet(PageControl* pages, std::wstring_view caption) : Container(pages, {}, {}) {
   pages->AddSheet(*this, caption);
+  // A themed tab's page has a colour of its own (white on Windows 10), which the controls
+  // on the sheet take as their background.
+  if (ThemeData theme(pages->Handle(), L"TAB"); theme) {
+    RECT area;
+    GetClientRect(window_, &area);
+    backColor_ = static_cast<Color>(theme.MiddleColor(TABP_BODY, 0, {area.right, area.bottom}));
+  }
 }
 
 }  // namespace ui
