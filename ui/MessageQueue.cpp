@@ -1,5 +1,7 @@
 #include "ui/MessageQueue.h"
 
+#include <algorithm>
+
 #include "ui/Control.h"
 
 namespace ui {
@@ -26,12 +28,17 @@ uint64_t NowMs() {
 
 bool ProcessMessages() {
   if (terminating) return false;
-  // The GUI thread's own clock of its last look; other threads have queues of their own.
-  thread_local uint64_t lastLook = 0;
+  // The GUI thread's own clock; other threads have queues of their own.
+  thread_local uint64_t nextLook = 0;
   const uint64_t now = NowMs();
-  if (lastLook != 0 && now - lastLook < kMessageIntervalMs) return true;
-  lastLook = now;
-  return ProcessAllMessages();
+  if (now < nextLook) return true;
+  const bool going = ProcessAllMessages();
+  // The work gets at least four times what the look took: under Wine a look that brings a
+  // list view's row count on screen takes about 7 ms, and one counted from its start would
+  // leave the work no time at all.
+  const uint64_t done = NowMs();
+  nextLook = done + std::max<uint64_t>(kMessageIntervalMs, 4 * (done - now));
+  return going;
 }
 
 bool ProcessAllMessages() {
