@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "builder/Build.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -374,19 +375,16 @@ TEST(LauncherImports, OnlyKnownDlls) {
         << driver::Utf8(name) << " is no Known DLL";
 }
 
-// scripts/test gives the prefix a drive of 1 MB (PARCELO_FULL_DISK, such as "T:").
+// scripts/test gives the prefix a drive of 1 MB where it may mount one.
 TEST_F(LauncherEndToEnd, FullDiskShowsTheWriteErrorAndNeverCompletes) {
-  const char* fullDisk = std::getenv("PARCELO_FULL_DISK");
-  if (fullDisk == nullptr || *fullDisk == '\0')
-    GTEST_SKIP() << "no small drive to fill: PARCELO_FULL_DISK is not set (scripts/test "
-                    "mounts a 1 MB tmpfs where it may)";
-  std::wstring drive;
-  for (const char* p = fullDisk; *p; ++p) drive += static_cast<wchar_t>(*p);
+  const std::optional<std::wstring> fullDisk = testsupport::FullDiskRoot();
+  if (!fullDisk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*fullDisk);
   Add(L"small.txt", 1000, 1);
   Add(L"big.bin", 3 * 1024 * 1024, 2);
   Add(L"after.txt", 10, 3);
   Build();
-  const std::wstring target = drive + L"\\parcelo-full-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring target = onFullDisk / L"target";
   auto launcher = StartPackage();
   HWND window = DriveToReadyPage(launcher->Id(), target);
   driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
@@ -401,7 +399,6 @@ TEST_F(LauncherEndToEnd, FullDiskShowsTheWriteErrorAndNeverCompletes) {
   EXPECT_FALSE(driver::IsEnabled(cancel)) << "never \"Готово\"";
   driver::Close(window);
   EXPECT_EQ(launcher->WaitForExit(), 0u);
-  testsupport::RemoveTree(target);
 }
 
 }  // namespace
