@@ -361,6 +361,26 @@ TEST_F(LauncherEndToEnd, PlantedDllsAreNeverLoaded) {
   EXPECT_EQ(ReadFile(dir / L"target\\a.txt"), ReadFile(dir / L"src\\a.txt"));
 }
 
+// Wine ignores the requested level, so the manifest's text is what can be checked.
+TEST(LauncherResources, ManifestAndVersionInformation) {
+  HMODULE launcher = LoadLibraryExW(ShippedLauncher().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(launcher, nullptr);
+  HRSRC found = FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest";
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(launcher, found)));
+  const std::string manifest(bytes, SizeofResource(launcher, found));
+  for (const char* part :
+       {"level=\"highestAvailable\"", "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+        ">true</dpiAware>"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  EXPECT_NE(FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)), nullptr)
+      << "no version information";
+  EXPECT_NE(FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr)
+      << "no main icon";
+  FreeLibrary(launcher);
+}
+
 // The launcher's own import table names Known DLLs only; everything else is loaded from
 // System32 on first use.
 TEST(LauncherImports, OnlyKnownDlls) {
