@@ -484,6 +484,14 @@ TEST_F(SetupWindow, FolderSurvivesBackAndReturn) {
   ASSERT_EQ(f.PageNumber(), 3);
   f.Button3.Click();
   EXPECT_EQ(ShownText(f.Edit1), L"D:\\Games\\Лаб");
+  // A hidden free-space line stays hidden when the group is shown again.
+  Type(f.Edit1, L"Prog");
+  ASSERT_FALSE(Shown(f.Label6));
+  f.Button2.Click();
+  f.Button3.Click();
+  ASSERT_EQ(f.PageNumber(), 4);
+  EXPECT_TRUE(Shown(f.GroupBox1));
+  EXPECT_FALSE(Shown(f.Label6));
   Type(f.Edit1, L"Z:\\Other");
   f.Button3.Click();
   ASSERT_EQ(f.PageNumber(), 5);
