@@ -371,8 +371,8 @@ TEST(LauncherResources, ManifestAndVersionInformation) {
   const char* bytes = static_cast<const char*>(LockResource(LoadResource(launcher, found)));
   const std::string manifest(bytes, SizeofResource(launcher, found));
   for (const char* part :
-       {"level=\"highestAvailable\"", "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-        ">true</dpiAware>"})
+       {"level=\"highestAvailable\"",
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", ">true</dpiAware>"})
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   EXPECT_NE(FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)), nullptr)
       << "no version information";
