@@ -191,6 +191,28 @@ TEST_F(Controls, ControlIdsAreNeverThoseOfEnterAndEsc) {
   EXPECT_FALSE(GetWindowLongPtrW(form.Button1.Handle(), GWL_STYLE) & BS_DEFPUSHBUTTON);
 }
 
+// Keys as the queue delivers them to the focused control.
+void PressKey(HWND window, WPARAM key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  ui::ProcessAllMessages();
+}
+
+TEST_F(Controls, KeysMoveBetweenControlsAndEnterPressesTheFocusedButton) {
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_EQ(ui::DialogWindow(), form.Handle()) << "the shown form takes the dialog keys";
+  form.Edit1.SetFocus();
+  PressKey(form.Edit1.Handle(), VK_TAB);
+  EXPECT_EQ(GetFocus(), form.Button1.Handle()) << "Tab goes on inside the group box";
+  PressKey(form.Button1.Handle(), VK_RETURN);
+  EXPECT_EQ(form.buttonClicks, 1);
+  PressKey(form.Button1.Handle(), VK_ESCAPE);
+  EXPECT_EQ(form.buttonClicks, 1);
+  EXPECT_TRUE(IsWindowVisible(form.Handle())) << "Esc closes nothing";
+}
+
 TEST_F(Controls, LabelTextIsKeptAndShownWhenTheQueueIsServiced) {
   const int before = form.Label2.Bounds().width;
   form.Label2.SetText(L"Всего файлов: 1234567890");
