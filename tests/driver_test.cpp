@@ -22,6 +22,7 @@ enum Id {
   kTabs,
   kQuitButton,
   kDisabledButton,
+  kBrowseButton,
   kClicksLabel = 201,
   kChangesLabel,
   kCheckLabel,
@@ -29,6 +30,7 @@ enum Id {
   kOpenLabel,
   kTabLabel,
   kStartLabel,
+  kBrowseLabel,
 };
 
 class DriverTest : public ::testing::Test {
@@ -180,6 +182,18 @@ TEST_F(DriverTest, AnswersOpenDialogWithOneOrSeveralFiles) {
   CancelOpenDialog(target.Id());
   WaitForText(Control(kOpenLabel), L"open: cancelled");
   EXPECT_EQ(ListViewRowCount(list), 0);
+}
+
+TEST_F(DriverTest, AnswersFolderBrowser) {
+  TempDir dir;
+  CreateDirectoryW((dir / L"Папка").c_str(), nullptr);
+  PostClick(Control(kBrowseButton));
+  AnswerFolderBrowser(target.Id(), dir / L"Папка");
+  WaitForText(Control(kBrowseLabel), L"folder: " + (dir / L"Папка"));
+
+  PostClick(Control(kBrowseButton));
+  CancelFolderBrowser(target.Id());
+  WaitForText(Control(kBrowseLabel), L"folder: cancelled");
 }
 
 TEST_F(DriverTest, ReadsProgressAndSelectsTabs) {

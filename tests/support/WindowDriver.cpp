@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <dlgs.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -641,6 +642,76 @@ void AnswerOpenDialog(DWORD processId, const std::vector<std::wstring>& paths, T
 
 void CancelOpenDialog(DWORD processId, Timeout timeout) {
   HWND dialog = WaitForOpenDialog(processId, timeout);
+  PressButton(dialog, IDCANCEL);
+  WaitForWindowGone(dialog, timeout);
+}
+
+// --- The folder browser ---
+
+namespace {
+
+HWND FolderTree(HWND dialog) {
+  for (HWND child : ChildWindows(dialog))
+    if (Upper(ClassName(child)) == L"SYSTREEVIEW32") return child;
+  return nullptr;
+}
+
+std::wstring SelectedTreeText(HWND tree) {
+  auto item = reinterpret_cast<HTREEITEM>(Send(tree, TVM_GETNEXTITEM, TVGN_CARET));
+  if (!item) return {};
+  RemoteMemory memory(tree, sizeof(TVITEMW) + MAX_PATH * sizeof(wchar_t));
+  TVITEMW request{};
+  request.mask = TVIF_TEXT;
+  request.hItem = item;
+  request.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(TVITEMW));
+  request.cchTextMax = MAX_PATH;
+  memory.Write(0, &request, sizeof(request));
+  if (!Send(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.Address()))) return {};
+  wchar_t text[MAX_PATH] = {};
+  memory.Read(sizeof(TVITEMW), text, sizeof(text) - sizeof(wchar_t));
+  return text;
+}
+
+}  // namespace
+
+HWND WaitForFolderBrowser(DWORD processId, Timeout timeout) {
+  HWND dialog = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : TopLevelWindows(processId))
+          if (ClassName(window) == L"#32770" && IsVisible(window) && FolderTree(window)) {
+            dialog = window;
+            return true;
+          }
+        return false;
+      },
+      "the folder browser", processId, timeout);
+  return dialog;
+}
+
+void AnswerFolderBrowser(DWORD processId, const std::wstring& path, Timeout timeout) {
+  HWND dialog = WaitForFolderBrowser(processId, timeout);
+  HWND tree = FolderTree(dialog);
+  // The path travels in the browser's own memory: the message passes a bare pointer.
+  const size_t bytes = (path.size() + 1) * sizeof(wchar_t);
+  RemoteMemory memory(dialog, bytes);
+  memory.Write(0, path.c_str(), bytes);
+  // A drive shows under a name of the shell's ("Диск (C:)"); a folder under its own name.
+  const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+  // Asked again until it shows: a browser just opened may still be filling its tree.
+  WaitUntil(
+      [&] {
+        Send(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(memory.Address()), timeout);
+        const std::wstring selected = SelectedTreeText(tree);
+        return name.empty() ? !selected.empty() : selected == name;
+      },
+      "the folder browser to select " + Quoted(path), processId, timeout);
+  PressButton(dialog, IDOK);
+  WaitForWindowGone(dialog, timeout);
+}
+
+void CancelFolderBrowser(DWORD processId, Timeout timeout) {
+  HWND dialog = WaitForFolderBrowser(processId, timeout);
   PressButton(dialog, IDCANCEL);
   WaitForWindowGone(dialog, timeout);
 }

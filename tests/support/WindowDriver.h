@@ -77,8 +77,9 @@ bool IsEnabled(HWND window);
 int ControlId(HWND window);
 DWORD ProcessOf(HWND window);
 
-// "top-level windows of process 12: #32770 "Ошибка" (text: "...") [visible], ..." for
-// failure messages, in UTF-8.
+// For failure messages, in UTF-8: "process 12 has top-level windows:" and a line for each,
+// such as `#32770 "Ошибка" text: "Нет места на диске" [OK]` or `TForm1 "Setup" [disabled]`;
+// or that the process has ended, with its exit code.
 std::string DescribeWindows(DWORD processId);
 std::string DescribeChildren(HWND parent);
 std::string Utf8(std::wstring_view text);
@@ -86,8 +87,10 @@ std::string Utf8(std::wstring_view text);
 // --- Waiting ---
 
 // Polls `condition` until it holds; DriverError naming `what` and describing the process's
-// windows otherwise. The calling thread's messages are handled meanwhile, so that the test's
-// own windows keep working.
+// windows otherwise, at once when the process (another than the test's) ends. The calling
+// thread's messages are handled meanwhile, so that the test's own windows keep working (a
+// WM_QUIT met is posted again and ends the handling); texts that ui/ controls keep back are
+// not flushed by this.
 void WaitUntil(const std::function<bool()>& condition, std::string_view what, DWORD processId,
                Timeout timeout = kDefaultTimeout);
 
@@ -162,6 +165,17 @@ HWND WaitForOpenDialog(DWORD processId, Timeout timeout = kDefaultTimeout);
 void AnswerOpenDialog(DWORD processId, const std::vector<std::wstring>& paths,
                       Timeout timeout = kDefaultTimeout);
 void CancelOpenDialog(DWORD processId, Timeout timeout = kDefaultTimeout);
+
+// --- The folder browser ---
+
+// A visible #32770 of the process with a folder tree.
+HWND WaitForFolderBrowser(DWORD processId, Timeout timeout = kDefaultTimeout);
+// Waits for the folder browser, selects the existing folder `path` in its tree as a click on
+// it would (BFFM_SETSELECTIONW, which the browser takes from anyone) until the tree shows
+// the folder's name selected, confirms and waits until the browser is gone.
+void AnswerFolderBrowser(DWORD processId, const std::wstring& path,
+                         Timeout timeout = kDefaultTimeout);
+void CancelFolderBrowser(DWORD processId, Timeout timeout = kDefaultTimeout);
 
 // --- Common controls of another process ---
 
