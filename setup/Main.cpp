@@ -20,11 +20,10 @@ void LoadDllsFromSystem32Only() {
   if (proc != nullptr)
     reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void (*)()>(proc))(
         LOAD_LIBRARY_SEARCH_SYSTEM32);
-  // System DLLs that load these later by bare name through their own delay-load tables, which
-  // some loaders resolve against the program's folder whatever the default: loaded now from
-  // System32, the later loads find them in memory. They stay loaded for the program's life.
-  for (const wchar_t* dll : {L"msimg32.dll", L"dwmapi.dll"})
-    LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // uxtheme loads msimg32 later through its delay-load table, which some loaders resolve
+  // against the program's folder whatever the default: loaded now from System32, the later
+  // load finds it in memory. It stays loaded for the program's life.
+  LoadLibraryExW(L"msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace

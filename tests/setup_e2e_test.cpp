@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "builder/Build.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -364,6 +365,26 @@ TEST_F(LauncherEndToEnd, PlantedDllsAreNeverLoaded) {
   EXPECT_EQ(ReadFile(dir / L"target\\a.txt"), ReadFile(dir / L"src\\a.txt"));
 }
 
+// Wine ignores the requested level, so the manifest's text is what can be checked.
+TEST(LauncherResources, ManifestAndVersionInformation) {
+  HMODULE launcher = LoadLibraryExW(ShippedLauncher().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(launcher, nullptr);
+  HRSRC found = FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest";
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(launcher, found)));
+  const std::string manifest(bytes, SizeofResource(launcher, found));
+  for (const char* part :
+       {"level=\"highestAvailable\"",
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", ">true</dpiAware>"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  EXPECT_NE(FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)), nullptr)
+      << "no version information";
+  EXPECT_NE(FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr)
+      << "no main icon";
+  FreeLibrary(launcher);
+}
+
 // The launcher's own import table names Known DLLs only; everything else is loaded from
 // System32 on first use.
 TEST(LauncherImports, OnlyKnownDlls) {
@@ -378,19 +399,16 @@ TEST(LauncherImports, OnlyKnownDlls) {
         << driver::Utf8(name) << " is no Known DLL";
 }
 
-// scripts/test gives the prefix a drive of 1 MB (PARCELO_FULL_DISK, such as "T:").
+// scripts/test gives the prefix a drive of 1 MB where it may mount one.
 TEST_F(LauncherEndToEnd, FullDiskShowsTheWriteErrorAndNeverCompletes) {
-  const char* fullDisk = std::getenv("PARCELO_FULL_DISK");
-  if (fullDisk == nullptr || *fullDisk == '\0')
-    GTEST_SKIP() << "no small drive to fill: PARCELO_FULL_DISK is not set (scripts/test "
-                    "mounts a 1 MB tmpfs where it may)";
-  std::wstring drive;
-  for (const char* p = fullDisk; *p; ++p) drive += static_cast<wchar_t>(*p);
+  const std::optional<std::wstring> fullDisk = testsupport::FullDiskRoot();
+  if (!fullDisk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*fullDisk);
   Add(L"small.txt", 1000, 1);
   Add(L"big.bin", 3 * 1024 * 1024, 2);
   Add(L"after.txt", 10, 3);
   Build();
-  const std::wstring target = drive + L"\\parcelo-full-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring target = onFullDisk / L"target";
   auto launcher = StartPackage();
   HWND window = DriveToReadyPage(launcher->Id(), target);
   driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
@@ -405,7 +423,6 @@ TEST_F(LauncherEndToEnd, FullDiskShowsTheWriteErrorAndNeverCompletes) {
   EXPECT_FALSE(driver::IsEnabled(cancel)) << "never \"Готово\"";
   driver::Close(window);
   EXPECT_EQ(launcher->WaitForExit(), 0u);
-  testsupport::RemoveTree(target);
 }
 
 }  // namespace

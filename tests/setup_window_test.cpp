@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -16,10 +15,10 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/Setup1.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
-#include "ui/DialogService.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -32,48 +31,6 @@ ui::Application& App() {
   static ui::Application app;
   return app;
 }
-
-// Answers the launcher's dialogs from a script and records what they showed.
-class ScriptedDialogs final : public ui::DialogService {
- public:
-  struct Box {
-    std::wstring text;
-    std::wstring caption;
-    UINT flags = 0;
-  };
-
-  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override {
-    boxes.push_back({std::wstring(text), std::wstring(caption), flags});
-    if (onBox) onBox();
-    if (answers.empty()) return IDOK;
-    int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void ShowMessage(std::wstring_view text) override {
-    boxes.push_back({std::wstring(text), L"", 0});
-  }
-  bool RunOpenDialog(ui::OpenDialog&) override {
-    ADD_FAILURE() << "the launcher has no open dialog";
-    return false;
-  }
-  bool RunFontDialog(ui::Font&) override {
-    ADD_FAILURE() << "the launcher has no font dialog";
-    return false;
-  }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override {
-    instructions.emplace_back(instruction);
-    std::optional<std::wstring> folder = folders.empty() ? std::nullopt : folders.front();
-    if (!folders.empty()) folders.pop_front();
-    return folder;
-  }
-
-  std::vector<Box> boxes;
-  std::deque<int> answers;  // IDOK once they are used up
-  std::deque<std::optional<std::wstring>> folders;
-  std::vector<std::wstring> instructions;
-  std::function<void()> onBox;
-};
 
 // What a page shows, read from the window handles.
 struct PageState {
@@ -127,10 +84,9 @@ const wchar_t kDoneHeading[] = L"Установка завершена, нажм
 
 class SetupWindow : public ::testing::Test {
  protected:
-  SetupWindow() : startedIn_(platform::CurrentDirectory()) { App().SetDialogs(dialogs); }
+  SetupWindow() : startedIn_(platform::CurrentDirectory()) {}
   ~SetupWindow() override {
     End();
-    App().ResetDialogs();
     platform::ChangeDirectory(startedIn_);
   }
 
@@ -189,11 +145,10 @@ class SetupWindow : public ::testing::Test {
     ui::FlushDeferred();
     return TextOf(control.Handle());
   }
-  std::vector<std::wstring> BoxTexts() const {
-    std::vector<std::wstring> texts;
-    for (const auto& box : dialogs.boxes) texts.push_back(box.text);
-    return texts;
+  std::vector<testsupport::ShownDialog> Boxes() const {
+    return dialogs.Shown(testsupport::DialogKind::MessageBox);
   }
+  std::vector<std::wstring> BoxTexts() const { return dialogs.MessageTexts(); }
 
   // As the user: a click on the box, a paste over the edit's whole text.
   static void Tick(ui::CheckBox& box) { SendMessageW(box.Handle(), BM_CLICK, 0, 0); }
@@ -203,16 +158,17 @@ class SetupWindow : public ::testing::Test {
 
   const std::wstring startedIn_;
   TempDir dir;
-  ScriptedDialogs dialogs;
+  testsupport::ScriptedDialogs dialogs{App()};
   std::optional<TForm1> form;
 };
 
 // The designed state, as a start-up that stops at its first conversion shows it.
 TEST_F(SetupWindow, DesignedWindowAndControls) {
   WriteIni(L"[Main]\r\nUseReadMe=maybe\r\n");
+  dialogs.AnswerMessageBox(IDOK);
   TForm1& f = Start();
   ASSERT_EQ(BoxTexts(), std::vector<std::wstring>{L"'maybe' is not a valid boolean value."});
-  EXPECT_EQ(dialogs.boxes[0].flags & (MB_ICONMASK | MB_TYPEMASK), UINT{MB_ICONERROR | MB_OK});
+  EXPECT_EQ(Boxes()[0].flags & (MB_ICONMASK | MB_TYPEMASK), UINT{MB_ICONERROR | MB_OK});
   EXPECT_EQ(f.PageNumber(), 0);
 
   HWND window = f.Handle();
@@ -346,7 +302,7 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
   // Only the close box ends the program now; it asks nothing.
   f.Close();
   EXPECT_TRUE(f.Destroyed());
-  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(SetupWindow, BooleanKeys) {
@@ -360,7 +316,7 @@ TEST_F(SetupWindow, BooleanKeys) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.value ? c.value : L"(missing)")));
     WriteIni(c.value ? L"[Main]\r\nUseReadMe=" + std::wstring(c.value) + L"\r\n" : L"");
     TForm1& f = Start();
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     f.Button3.Click();
     EXPECT_EQ(f.PageNumber(), c.used ? 3 : 4);
     End();
@@ -371,12 +327,13 @@ TEST_F(SetupWindow, BadBooleanLeavesTheDesignedState) {
   for (const wchar_t* ini : {L"[Main]\r\nUseReadMe=\r\n", L"[Main]\r\nUseLicense=yes\r\n",
                              L"[Main]\r\nUseReadMe=0\r\nUseLicense=1x\r\n"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(ini)));
-    dialogs.boxes.clear();
+    dialogs.Clear();
+    dialogs.AnswerMessageBox(IDOK);
     WriteIni(ini);
     TForm1& f = Start();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_NE(dialogs.boxes[0].text.find(L"is not a valid boolean value."), std::wstring::npos);
-    EXPECT_EQ(dialogs.boxes[0].caption, App().Title());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find(L"is not a valid boolean value."), std::wstring::npos);
+    EXPECT_EQ(Boxes()[0].caption, App().Title());
     EXPECT_EQ(f.PageNumber(), 0);
     EXPECT_EQ(TextOf(f.Handle()), L"Установка программы");
     EXPECT_EQ(ShownText(f.Label1), kWelcomeDesign);
@@ -390,7 +347,7 @@ TEST_F(SetupWindow, BadBooleanLeavesTheDesignedState) {
 TEST_F(SetupWindow, WelcomePage) {
   WritePackage(false, false);
   TForm1& f = Start();
-  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(TextOf(f.Handle()), L"Установка программы Лабиринт");
   EXPECT_EQ(State(), (PageState{L"Добро пожаловать в программу установки Лабиринт от Morvane. Эта "
                                 L"программа установит Лабиринт на ваш компьютер.",
@@ -402,7 +359,7 @@ TEST_F(SetupWindow, WelcomePage) {
 
 TEST_F(SetupWindow, MissingSetupIniGivesEveryDefault) {
   TForm1& f = Start();
-  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(TextOf(f.Handle()), L"Установка программы ");
   EXPECT_EQ(ShownText(f.Label1),
             L"Добро пожаловать в программу установки  от . Эта программа "
@@ -445,7 +402,7 @@ TEST_F(SetupWindow, Transitions) {
     }
     EXPECT_EQ(forward, c.forward);
     EXPECT_EQ(back, c.back);
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     End();
     testsupport::RemoveTree(dir.Path());
     platform::ForceDirectories(dir.Path());
@@ -527,6 +484,14 @@ TEST_F(SetupWindow, FolderSurvivesBackAndReturn) {
   ASSERT_EQ(f.PageNumber(), 3);
   f.Button3.Click();
   EXPECT_EQ(ShownText(f.Edit1), L"D:\\Games\\Лаб");
+  // A hidden free-space line stays hidden when the group is shown again.
+  Type(f.Edit1, L"Prog");
+  ASSERT_FALSE(Shown(f.Label6));
+  f.Button2.Click();
+  f.Button3.Click();
+  ASSERT_EQ(f.PageNumber(), 4);
+  EXPECT_TRUE(Shown(f.GroupBox1));
+  EXPECT_FALSE(Shown(f.Label6));
   Type(f.Edit1, L"Z:\\Other");
   f.Button3.Click();
   ASSERT_EQ(f.PageNumber(), 5);
@@ -539,11 +504,14 @@ TEST_F(SetupWindow, BrowseReplacesTheWholeFolder) {
   WritePackage(false, false);
   TForm1& f = Start();
   f.Button3.Click();
-  dialogs.folders = {std::nullopt, L"Z:\\tmp"};
+  dialogs.CancelFolderBrowser();
+  dialogs.AnswerFolderBrowser(L"Z:\\tmp");
   f.Button1.Click();
   EXPECT_EQ(ShownText(f.Edit1), L"C:\\Игры\\Лаб") << "cancelled: no change";
   f.Button1.Click();
-  EXPECT_EQ(dialogs.instructions, std::vector<std::wstring>(2, L"Выберите папку для установки"));
+  const auto browsers = dialogs.Shown(testsupport::DialogKind::FolderBrowser);
+  ASSERT_EQ(browsers.size(), 2u);
+  for (const auto& browser : browsers) EXPECT_EQ(browser.text, L"Выберите папку для установки");
   EXPECT_EQ(ShownText(f.Edit1), L"Z:\\tmp");
   EXPECT_EQ(ShownText(f.Label6).substr(0, 21), L"Свободно на диске Z: ");
   f.Button3.Click();
@@ -600,13 +568,14 @@ TEST_F(SetupWindow, RelativeFolderIsRefused) {
   f.Button3.Click();
   for (const wchar_t* text : {L"Prog", L"", L"C:Games", L"\\Games", L"\\\\server"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
-    dialogs.boxes.clear();
+    dialogs.Clear();
+    dialogs.AnswerMessageBox(IDOK);
     Type(f.Edit1, text);
     f.Button3.Click();
     EXPECT_EQ(f.PageNumber(), 4);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_NE(dialogs.boxes[0].text.find(L"полный путь"), std::wstring::npos);
-    EXPECT_EQ(dialogs.boxes[0].caption, App().Title());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find(L"полный путь"), std::wstring::npos);
+    EXPECT_EQ(Boxes()[0].caption, App().Title());
     EXPECT_EQ(ShownText(f.Edit1), text) << "the text stays for the user to mend";
     EXPECT_EQ(State().headline, kFolderHeading);
   }
@@ -621,19 +590,19 @@ TEST_F(SetupWindow, ExitQuestion) {
   f.Button3.Click();
   Tick(f.CheckBox1);
   const PageState before = State();
-  dialogs.answers = {IDNO};
+  dialogs.AnswerMessageBox(IDNO);
   f.Button4.Click();
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text,
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text,
             L"Установка программы еще не завершена.\rВы можете установить программу познее.\rВы "
             L"действительно хотите выйти ?");
-  EXPECT_EQ(dialogs.boxes[0].caption, L"Выход");
-  EXPECT_EQ(dialogs.boxes[0].flags, UINT{MB_YESNO});
+  EXPECT_EQ(Boxes()[0].caption, L"Выход");
+  EXPECT_EQ(Boxes()[0].flags, UINT{MB_YESNO});
   EXPECT_FALSE(f.Destroyed());
   EXPECT_EQ(State(), before);
   EXPECT_EQ(f.PageNumber(), 2);
 
-  dialogs.answers = {IDYES};
+  dialogs.AnswerMessageBox(IDYES);
   f.Button4.Click();
   EXPECT_TRUE(f.Destroyed());
 }
@@ -644,11 +613,12 @@ TEST_F(SetupWindow, CloseBoxAsksNothing) {
   f.Button3.Click();
   SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(f.Destroyed());
-  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SetupWindow, BadProgramSizeLeavesPageOneComplete) {
   WriteIni(L"[Main]\r\nProgName=Игра\r\n[Data]\r\nFileSize=12x\r\n");
+  dialogs.AnswerMessageBox(IDOK);
   TForm1& f = Start();
   EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"'12x' is not a valid integer value."});
   EXPECT_EQ(f.PageNumber(), 1);
@@ -672,7 +642,8 @@ TEST_F(SetupWindow, BadFontValuesLeaveTheTextPageHalfBuilt) {
                {L"Color=255", L"Color=big", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.bad)));
-    dialogs.boxes.clear();
+    dialogs.Clear();
+    dialogs.AnswerMessageBox(IDOK);
     WritePackage(true, true, L"C:\\Игры\\Лаб", [&](std::wstring& ini) {
       const std::wstring good = c.value;
       ini.replace(ini.find(good), good.size(), c.bad);
@@ -709,12 +680,12 @@ TEST_F(SetupWindow, TextFileRemovedAfterStartUp) {
   WritePackage(true, true);
   TForm1& f = Start();
   ASSERT_TRUE(platform::RemoveFile(Pkg(L"License.txt")));
+  dialogs.AnswerMessageBox(IDOK);
   f.Button3.Click();
   EXPECT_EQ(f.PageNumber(), 2);
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text.find(L"Cannot open file \"" + dir.Path() + L"\\License.txt\""),
-            0u)
-      << testing::PrintToString(dialogs.boxes[0].text);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text.find(L"Cannot open file \"" + dir.Path() + L"\\License.txt\""), 0u)
+      << testing::PrintToString(Boxes()[0].text);
   EXPECT_TRUE(Shown(f.Memo1));
   EXPECT_FALSE(Shown(f.CheckBox1));
 }
@@ -729,7 +700,7 @@ TEST_F(SetupWindow, TextFileReadByAnotherProgram) {
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   f.Button3.Click();
   CloseHandle(reader);
-  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(f.Memo1.Lines().size(), 2u);
 }
 
@@ -743,7 +714,7 @@ TEST_F(SetupWindow, StartedFromAnotherFolderReadsTheCurrentOne) {
   f.Button3.Click();
   platform::ChangeDirectory(startedIn_);
   f.Button3.Click();
-  EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(ReadFile(dir / L"target\\sub\\b.txt"), "bbbb") << "data.dat of the start directory";
 }
 
@@ -792,7 +763,7 @@ TEST_F(SetupWindow, StartedFromADriveRoot) {
   for (const wchar_t* name : {L"setup.ini", L"data.dat", L"ReadMe.txt"})
     ASSERT_TRUE(CopyFileW(Pkg(name).c_str(), (root + L"\\" + name).c_str(), FALSE));
   TForm1& f = StartIn(drivePackage);
-  EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(TextOf(f.Handle()), L"Установка программы Лабиринт");
   f.Button3.Click();
   EXPECT_EQ(f.PageNumber(), 3);
@@ -801,7 +772,7 @@ TEST_F(SetupWindow, StartedFromADriveRoot) {
   Type(f.Edit1, dir / L"target");
   f.Button3.Click();
   f.Button3.Click();
-  EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(ReadFile(dir / L"target\\a.txt"), "aaa");
   End();
   platform::ChangeDirectory(dir.Path());
@@ -817,7 +788,7 @@ TEST_F(SetupWindow, InstallationPage) {
   Type(f.Edit1, dir / L"target");
   f.Button3.Click();
   f.Button3.Click();
-  EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(f.PageNumber(), setup::kInstallPage);
   EXPECT_EQ(ShownText(f.Label1), kDoneHeading);
   EXPECT_EQ(ShownText(f.Button4), L"Готово");
@@ -830,20 +801,21 @@ TEST_F(SetupWindow, InstallationPage) {
   EXPECT_EQ(ReadFile(dir / L"target\\sub\\b.txt"), "bbbb");
   f.Button4.Click();
   EXPECT_TRUE(f.Destroyed()) << "no question after the installation";
-  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SetupWindow, InstallationErrorLeavesTheRunningPage) {
   WritePackage(false, false);
   testsupport::WriteFile(Pkg(L"data.dat"), "aaabbb");  // one byte short
+  dialogs.AnswerMessageBox(IDOK);
   TForm1& f = Start();
   f.Button3.Click();
   Type(f.Edit1, dir / L"target");
   f.Button3.Click();
   f.Button3.Click();
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_NE(dialogs.boxes[0].text.find(L"поврежден"), std::wstring::npos);
-  EXPECT_EQ(dialogs.boxes[0].flags & MB_ICONMASK, UINT{MB_ICONERROR});
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].text.find(L"поврежден"), std::wstring::npos);
+  EXPECT_EQ(Boxes()[0].flags & MB_ICONMASK, UINT{MB_ICONERROR});
   EXPECT_EQ(f.PageNumber(), setup::kInstallPage);
   EXPECT_EQ(ShownText(f.Label1), kReadyHeading);
   EXPECT_EQ(ShownText(f.Label2), L"Установка программы...");
@@ -861,7 +833,8 @@ TEST_F(SetupWindow, InstallationErrorLeavesTheRunningPage) {
 TEST_F(SetupWindow, CloseDuringTheInstallation) {
   for (bool failing : {false, true}) {
     SCOPED_TRACE(failing ? "failing run" : "complete run");
-    dialogs.boxes.clear();
+    dialogs.Clear();
+    if (failing) dialogs.AnswerMessageBox(IDOK);
     WritePackage(false, false);
     std::string data(450000, 'x');
     WriteIni(L"[Data]\r\nFileCount=2\r\nFileSize=" + std::to_wstring(data.size()) +
@@ -880,10 +853,10 @@ TEST_F(SetupWindow, CloseDuringTheInstallation) {
     EXPECT_TRUE(f.Destroyed());
     EXPECT_EQ(ReadFile(dir / L"target\\big.bin"), data.substr(0, 449999));
     if (failing) {
-      ASSERT_EQ(dialogs.boxes.size(), 1u) << "the error is reported before the end";
-      EXPECT_NE(dialogs.boxes[0].text.find(L"..\\escape.bin"), std::wstring::npos);
+      ASSERT_EQ(Boxes().size(), 1u) << "the error is reported before the end";
+      EXPECT_NE(Boxes()[0].text.find(L"..\\escape.bin"), std::wstring::npos);
     } else {
-      EXPECT_TRUE(dialogs.boxes.empty());
+      EXPECT_TRUE(Boxes().empty());
       EXPECT_EQ(ReadFile(dir / L"target\\last.bin"), "x") << "the run went on to its end";
     }
     End();
