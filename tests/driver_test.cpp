@@ -22,6 +22,7 @@ enum Id {
   kTabs,
   kQuitButton,
   kDisabledButton,
+  kBrowseButton,
   kClicksLabel = 201,
   kChangesLabel,
   kCheckLabel,
@@ -29,6 +30,7 @@ enum Id {
   kOpenLabel,
   kTabLabel,
   kStartLabel,
+  kBrowseLabel,
 };
 
 class DriverTest : public ::testing::Test {
@@ -101,6 +103,10 @@ TEST_F(DriverTest, ClicksTypesAndChecks) {
   SetChecked(Control(kCheckBox), true);
   EXPECT_TRUE(IsChecked(Control(kCheckBox)));
   EXPECT_EQ(WindowText(Control(kCheckLabel)), L"checked");
+
+  SendMessageW(Control(kEdit), EM_SETREADONLY, TRUE, 0);
+  EXPECT_NE(FailureOf([&] { TypeText(Control(kEdit), L"q"); }).find("is read-only"),
+            std::string::npos);
 }
 
 TEST_F(DriverTest, RefusesWhatAUserCannotClick) {
@@ -166,10 +172,28 @@ TEST_F(DriverTest, AnswersOpenDialogWithOneOrSeveralFiles) {
   ListViewSelect(list, 1, false);
   EXPECT_TRUE(ListViewSelection(list).empty());
 
+  // A typed name need not exist.
+  PostClick(Control(kOpenButton));
+  AnswerOpenDialog(target.Id(), {dir / L"new.txt"});
+  WaitForText(Control(kOpenLabel), L"open: 1");
+  EXPECT_EQ(ListViewText(list, 0, 0), dir / L"new.txt");
+
   PostClick(Control(kOpenButton));
   CancelOpenDialog(target.Id());
   WaitForText(Control(kOpenLabel), L"open: cancelled");
   EXPECT_EQ(ListViewRowCount(list), 0);
+}
+
+TEST_F(DriverTest, AnswersFolderBrowser) {
+  TempDir dir;
+  CreateDirectoryW((dir / L"Папка").c_str(), nullptr);
+  PostClick(Control(kBrowseButton));
+  AnswerFolderBrowser(target.Id(), dir / L"Папка");
+  WaitForText(Control(kBrowseLabel), L"folder: " + (dir / L"Папка"));
+
+  PostClick(Control(kBrowseButton));
+  CancelFolderBrowser(target.Id());
+  WaitForText(Control(kBrowseLabel), L"folder: cancelled");
 }
 
 TEST_F(DriverTest, ReadsProgressAndSelectsTabs) {

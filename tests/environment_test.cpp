@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
 
 using namespace testsupport;
 
@@ -44,8 +44,8 @@ TEST(EnvironmentTest, FullDiskDriveRunsOutOfRoom) {
   DWORD error = 0;
   while (stored < block.size()) {
     DWORD written = 0;
-    if (!::WriteFile(file, block.data() + stored, static_cast<DWORD>(block.size() - stored), &written,
-                     nullptr)) {
+    if (!::WriteFile(file, block.data() + stored, static_cast<DWORD>(block.size() - stored),
+                     &written, nullptr)) {
       error = GetLastError();
       break;
     }
@@ -54,4 +54,15 @@ TEST(EnvironmentTest, FullDiskDriveRunsOutOfRoom) {
   CloseHandle(file);
   EXPECT_LT(stored, block.size());
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_DISK_FULL));
+}
+
+TEST(EnvironmentTest, NetworkShareServesFiles) {
+  std::optional<std::wstring> root = NetworkShareRoot();
+  if (!root) GTEST_SKIP() << "PARCELO_UNC_SHARE is unset: not run by scripts/test";
+  ULARGE_INTEGER available{};
+  EXPECT_TRUE(GetDiskFreeSpaceExW(root->c_str(), &available, nullptr, nullptr));
+  EXPECT_GT(available.QuadPart, 0u);
+  TempDir dir(*root);
+  WriteFile(dir / L"файл.txt", "share");
+  EXPECT_EQ(ReadFile(dir / L"файл.txt"), "share");
 }

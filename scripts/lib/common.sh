@@ -40,6 +40,7 @@ ensure_deps() {
   [ -n "$(wine_bin 2>/dev/null)" ] || need+=(wine64)
   command -v Xvfb >/dev/null && command -v xvfb-run >/dev/null || need+=(xvfb xauth)
   command -v cmake >/dev/null || need+=(cmake)
+  command -v make >/dev/null || need+=(make)
   command -v locale-gen >/dev/null || need+=(locales)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
   # The forms' "MS Sans Serif" comes from fonts-wine; screenshots from ImageMagick's import.
@@ -50,11 +51,16 @@ ensure_deps() {
     as_root apt-get update -q </dev/null
     as_root apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null
   fi
-  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-    as_root sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
-    grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-    as_root locale-gen </dev/null
-  fi
+  # Russian for the tests, English for a look at the fixed texts under another locale.
+  local locale missing=
+  for locale in ru_RU en_US; do
+    locale -a 2>/dev/null | grep -qix "$locale.utf8" && continue
+    missing=1
+    as_root sed -i "s/^# *$locale.UTF-8 UTF-8/$locale.UTF-8 UTF-8/" /etc/locale.gen
+    grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen ||
+      echo "$locale.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+  done
+  if [ -n "$missing" ]; then as_root locale-gen </dev/null; fi
 }
 
 build_all() {
@@ -66,13 +72,14 @@ build_all() {
 
 # Without a display of the user's, a private Xvfb for this run. Wine's desktop process binds
 # to the display it first starts on, so the display comes before any Wine process.
+XVFB_SIZE=1024x768
 display_start() {
   [ -z "${DISPLAY:-}" ] || return 0
   local fdfile="$BUILD/xvfb.display"
   mkdir -p "$BUILD"
   rm -f "$fdfile"
   # -displayfd picks a free display number, so that parallel runs do not collide.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE}x24" -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
   XVFB_PID=$!
   at_exit display_stop
   local i
@@ -127,14 +134,37 @@ wine_start() {
     # Wine looks for the fonts of its registry ("MS Sans Serif" is sserifer.fon under code
     # page 1251) in the prefix's Fonts folder, where fonts-wine does not put them.
     cp -u /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    wine_desktop
     # Fails when a server already runs for this prefix, which is as good.
     "$(wineserver_bin)" -p 8>&- 2>/dev/null || true
     # Bring up Wine's services and desktop now, detached from our output: started by the
     # first test instead, they would inherit its pipes and keep CTest waiting for them.
     "$(wine_bin)" wineboot 8>&- </dev/null >/dev/null 2>&1
+    # A network share for tests: Wine maps \\server\share\ to dosdevices/unc/server/share.
+    mkdir -p "$WINEPREFIX/dosdevices/unc/parcelo/share"
     touch "$BUILD/wine-users/$$"
   ) 8>"$BUILD/wineprefix.lock"
+  export PARCELO_UNC_SHARE='\\parcelo\share'
+
   at_exit wine_stop
+}
+
+# On our own Xvfb, the windows live in a Wine desktop of the screen's size: there is no window
+# manager, so Wine draws the title bars itself, and hiding a window does not wait 2 s for a
+# window manager to confirm it. On the user's display they are windows of that display. A
+# change stops Wine, whose desktop process keeps the mode it started in.
+wine_desktop() {
+  local key='HKCU\Software\Wine\Explorer' virtual=
+  grep -q '^"Desktop"="Default"' "$WINEPREFIX/user.reg" 2>/dev/null && virtual=1
+  if [ -n "${PARCELO_XVFB:-}" ] && [ -z "$virtual" ]; then
+    "$(wine_bin)" reg add "$key" /v Desktop /d Default /f 8>&- </dev/null >/dev/null 2>&1
+    "$(wine_bin)" reg add "$key\Desktops" /v Default /d "$XVFB_SIZE" /f 8>&- </dev/null >/dev/null 2>&1
+  elif [ -z "${PARCELO_XVFB:-}" ] && [ -n "$virtual" ]; then
+    "$(wine_bin)" reg delete "$key" /v Desktop /f 8>&- </dev/null >/dev/null 2>&1
+  else
+    return 0
+  fi
+  "$(wineserver_bin)" -k 8>&- 2>/dev/null || true
 }
 
 wine_stop() {

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ enum Id {
   kTabs,
   kQuitButton,
   kDisabledButton,
+  kBrowseButton,
   kClicksLabel = 201,
   kChangesLabel,
   kCheckLabel,
@@ -28,6 +30,7 @@ enum Id {
   kOpenLabel,
   kTabLabel,
   kStartLabel,
+  kBrowseLabel,
 };
 
 int clicks = 0;
@@ -68,6 +71,20 @@ void OpenFiles(HWND window) {
   SendDlgItemMessageW(window, kFileList, LVM_SETITEMCOUNT, files.size(), 0);
 }
 
+void BrowseFolder(HWND window) {
+  BROWSEINFOW request{};
+  request.hwndOwner = window;
+  request.lpszTitle = L"Выберите папку";
+  request.ulFlags = BIF_RETURNONLYFSDIRS;
+  PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&request);
+  wchar_t path[MAX_PATH] = L"";
+  if (folder) {
+    SHGetPathFromIDListW(folder, path);
+    CoTaskMemFree(folder);
+  }
+  SetLabel(window, kBrowseLabel, folder ? std::wstring(L"folder: ") + path : L"folder: cancelled");
+}
+
 void CreateControls(HWND window) {
   Create(window, L"BUTTON", L"Click me", BS_PUSHBUTTON, kClickButton, 10, 10, 100, 25);
   Create(window, L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, kEdit, 120, 10, 150, 22);
@@ -78,6 +95,7 @@ void CreateControls(HWND window) {
   HWND disabled =
       Create(window, L"BUTTON", L"Disabled", BS_PUSHBUTTON, kDisabledButton, 340, 40, 100, 25);
   EnableWindow(disabled, FALSE);
+  Create(window, L"BUTTON", L"Browse", BS_PUSHBUTTON, kBrowseButton, 450, 40, 30, 25);
 
   HWND list = Create(window, WC_LISTVIEWW, L"", WS_BORDER | LVS_REPORT | LVS_OWNERDATA, kFileList,
                      10, 75, 460, 120);
@@ -104,7 +122,7 @@ void CreateControls(HWND window) {
   }
 
   int y = 270;
-  for (int id = kClicksLabel; id <= kStartLabel; ++id, y += 18)
+  for (int id = kClicksLabel; id <= kBrowseLabel; ++id, y += 18)
     Create(window, L"STATIC", L"", SS_LEFT, id, 10, y, 460, 18);
 
   wchar_t folder[MAX_PATH];
@@ -138,6 +156,9 @@ void OnCommand(HWND window, int id, int code) {
     }
     case kOpenButton:
       OpenFiles(window);
+      break;
+    case kBrowseButton:
+      BrowseFolder(window);
       break;
     case kQuitButton:
       DestroyWindow(window);
@@ -184,6 +205,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   INITCOMMONCONTROLSEX controls{sizeof(controls),
                                 ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);
+  OleInitialize(nullptr);
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <dlgs.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -28,7 +29,8 @@ std::string LastErrorText() {
 }
 
 std::string Seconds(Timeout timeout) {
-  return std::to_string(timeout.count() / 1000.0).substr(0, 4) + " s";
+  const auto tenths = timeout.count() / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
 std::string Quoted(std::wstring_view text) {
@@ -74,8 +76,9 @@ bool TextMatches(HWND window, std::wstring_view wanted) {
 }
 
 std::string Describe(HWND window) {
-  return ClassName(window) == L"" ? "a window that is gone"
-                                  : Utf8(ClassName(window)) + " " + Quoted(TextOrEmpty(window));
+  const std::wstring className = ClassName(window);
+  return className.empty() ? "a window that is gone"
+                           : Utf8(className) + " " + Quoted(TextOrEmpty(window));
 }
 
 [[noreturn]] void Fail(std::string_view problem, DWORD processId) {
@@ -184,6 +187,12 @@ void RequireUsable(HWND control) {
     if (!IsWindowEnabled(w)) problem = w == control ? "is disabled" : "is in a disabled window";
   }
   if (!problem.empty()) Fail(Describe(control) + " " + problem, ProcessOf(control));
+}
+
+void RequireWritable(HWND edit) {
+  RequireUsable(edit);
+  if (Upper(ClassName(edit)) == L"EDIT" && (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY))
+    Fail(Describe(edit) + " is read-only", ProcessOf(edit));
 }
 
 HWND FileNameField(HWND dialog) {
@@ -396,7 +405,8 @@ void WaitUntil(const std::function<bool()>& condition, std::string_view what, DW
   for (;;) {
     if (condition()) return;
     DWORD exitCode = 0;
-    if (Ended(process.Get(), &exitCode))
+    // The condition may have come true just before the end (the end itself, for one).
+    if (Ended(process.Get(), &exitCode) && !condition())
       throw DriverError("waiting for " + std::string(what) + ": process " +
                         std::to_string(processId) + " has ended with exit code " +
                         std::to_string(exitCode));
@@ -413,7 +423,7 @@ HWND WaitForWindow(DWORD processId, std::wstring_view className, std::wstring_vi
       [&] {
         for (HWND window : TopLevelWindows(processId)) {
           if (!IsVisible(window)) continue;
-          if (!className.empty() && ClassName(window) != className) continue;
+          if (!className.empty() && Upper(ClassName(window)) != Upper(className)) continue;
           if (!TextMatches(window, caption)) continue;
           found = window;
           return true;
@@ -489,13 +499,13 @@ void PostClick(HWND button) {
 }
 
 void SetText(HWND edit, std::wstring_view text) {
-  RequireUsable(edit);
+  RequireWritable(edit);
   std::wstring copy(text);
   Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
 }
 
 void TypeText(HWND edit, std::wstring_view text) {
-  RequireUsable(edit);
+  RequireWritable(edit);
   Send(edit, EM_SETSEL, 0, -1);
   if (text.empty()) {
     Send(edit, WM_CHAR, VK_BACK, 0);
@@ -636,6 +646,76 @@ void CancelOpenDialog(DWORD processId, Timeout timeout) {
   WaitForWindowGone(dialog, timeout);
 }
 
+// --- The folder browser ---
+
+namespace {
+
+HWND FolderTree(HWND dialog) {
+  for (HWND child : ChildWindows(dialog))
+    if (Upper(ClassName(child)) == L"SYSTREEVIEW32") return child;
+  return nullptr;
+}
+
+std::wstring SelectedTreeText(HWND tree) {
+  auto item = reinterpret_cast<HTREEITEM>(Send(tree, TVM_GETNEXTITEM, TVGN_CARET));
+  if (!item) return {};
+  RemoteMemory memory(tree, sizeof(TVITEMW) + MAX_PATH * sizeof(wchar_t));
+  TVITEMW request{};
+  request.mask = TVIF_TEXT;
+  request.hItem = item;
+  request.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(TVITEMW));
+  request.cchTextMax = MAX_PATH;
+  memory.Write(0, &request, sizeof(request));
+  if (!Send(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.Address()))) return {};
+  wchar_t text[MAX_PATH] = {};
+  memory.Read(sizeof(TVITEMW), text, sizeof(text) - sizeof(wchar_t));
+  return text;
+}
+
+}  // namespace
+
+HWND WaitForFolderBrowser(DWORD processId, Timeout timeout) {
+  HWND dialog = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : TopLevelWindows(processId))
+          if (ClassName(window) == L"#32770" && IsVisible(window) && FolderTree(window)) {
+            dialog = window;
+            return true;
+          }
+        return false;
+      },
+      "the folder browser", processId, timeout);
+  return dialog;
+}
+
+void AnswerFolderBrowser(DWORD processId, const std::wstring& path, Timeout timeout) {
+  HWND dialog = WaitForFolderBrowser(processId, timeout);
+  HWND tree = FolderTree(dialog);
+  // The path travels in the browser's own memory: the message passes a bare pointer.
+  const size_t bytes = (path.size() + 1) * sizeof(wchar_t);
+  RemoteMemory memory(dialog, bytes);
+  memory.Write(0, path.c_str(), bytes);
+  // A drive shows under a name of the shell's ("Диск (C:)"); a folder under its own name.
+  const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+  // Asked again until it shows: a browser just opened may still be filling its tree.
+  WaitUntil(
+      [&] {
+        Send(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(memory.Address()), timeout);
+        const std::wstring selected = SelectedTreeText(tree);
+        return name.empty() ? !selected.empty() : selected == name;
+      },
+      "the folder browser to select " + Quoted(path), processId, timeout);
+  PressButton(dialog, IDOK);
+  WaitForWindowGone(dialog, timeout);
+}
+
+void CancelFolderBrowser(DWORD processId, Timeout timeout) {
+  HWND dialog = WaitForFolderBrowser(processId, timeout);
+  PressButton(dialog, IDCANCEL);
+  WaitForWindowGone(dialog, timeout);
+}
+
 // --- Common controls ---
 
 int ListViewRowCount(HWND listView) {
@@ -647,33 +727,50 @@ int ListViewColumnCount(HWND listView) {
   return header ? static_cast<int>(Send(header, HDM_GETITEMCOUNT)) : 1;
 }
 
-std::wstring ListViewText(HWND listView, int row, int column) {
-  // The item and the text buffer live in the list view's process: LVM_GETITEMTEXTW passes a
-  // pointer that no one marshals.
-  for (size_t capacity = 260;; capacity *= 4) {
-    RemoteMemory memory(listView, sizeof(LVITEMW) + capacity * sizeof(wchar_t));
+namespace {
+
+// Far more than a list view cell shows.
+constexpr size_t kCellChars = 32768;
+
+// An LVITEMW and its text buffer in the list view's process: LVM_GETITEMTEXTW passes a
+// pointer that nobody marshals.
+class RemoteItem {
+ public:
+  explicit RemoteItem(HWND listView)
+      : listView_(listView), memory_(listView, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t)) {}
+
+  std::wstring Text(int row, int column) {
     LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(LVITEMW));
-    item.cchTextMax = static_cast<int>(capacity);
-    memory.Write(0, &item, sizeof(item));
-    auto length = static_cast<size_t>(Send(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                           reinterpret_cast<LPARAM>(memory.Address())));
-    if (length + 1 < capacity) {
-      std::wstring text(length, L'\0');
-      memory.Read(sizeof(LVITEMW), text.data(), length * sizeof(wchar_t));
-      return text;
-    }
+    item.pszText = reinterpret_cast<wchar_t*>(memory_.Address() + sizeof(LVITEMW));
+    item.cchTextMax = static_cast<int>(kCellChars);
+    memory_.Write(0, &item, sizeof(item));
+    auto length = static_cast<size_t>(Send(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                           reinterpret_cast<LPARAM>(memory_.Address())));
+    std::wstring text(std::min(length, kCellChars - 1), L'\0');
+    memory_.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+    return text;
   }
+
+ private:
+  HWND listView_;
+  RemoteMemory memory_;
+};
+
+}  // namespace
+
+std::wstring ListViewText(HWND listView, int row, int column) {
+  return RemoteItem(listView).Text(row, column);
 }
 
 std::vector<std::vector<std::wstring>> ListViewRows(HWND listView) {
   const int rows = ListViewRowCount(listView);
   const int columns = ListViewColumnCount(listView);
+  RemoteItem item(listView);
   std::vector<std::vector<std::wstring>> table(static_cast<size_t>(rows));
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column)
-      table[static_cast<size_t>(row)].push_back(ListViewText(listView, row, column));
+      table[static_cast<size_t>(row)].push_back(item.Text(row, column));
   return table;
 }
 

@@ -31,6 +31,8 @@ class DriverError : public std::runtime_error {
 struct LaunchOptions {
   std::wstring currentDirectory{};  // empty: the test's own
   // Variables set on top of the test's environment; an empty value removes the variable.
+  // Wine's loader takes no WINEDLLOVERRIDES from here: a program's DLL load order is set
+  // under HKCU\Software\Wine\AppDefaults\<exe name>\DllOverrides.
   std::vector<std::pair<std::wstring, std::wstring>> environment{};
 };
 
@@ -75,8 +77,9 @@ bool IsEnabled(HWND window);
 int ControlId(HWND window);
 DWORD ProcessOf(HWND window);
 
-// "top-level windows of process 12: #32770 "Ошибка" (text: "...") [visible], ..." for
-// failure messages, in UTF-8.
+// For failure messages, in UTF-8: "process 12 has top-level windows:" and a line for each,
+// such as `#32770 "Ошибка" text: "Нет места на диске" [OK]` or `TForm1 "Setup" [disabled]`;
+// or that the process has ended, with its exit code.
 std::string DescribeWindows(DWORD processId);
 std::string DescribeChildren(HWND parent);
 std::string Utf8(std::wstring_view text);
@@ -84,8 +87,10 @@ std::string Utf8(std::wstring_view text);
 // --- Waiting ---
 
 // Polls `condition` until it holds; DriverError naming `what` and describing the process's
-// windows otherwise. The calling thread's messages are handled meanwhile, so that the test's
-// own windows keep working.
+// windows otherwise, at once when the process (another than the test's) ends. The calling
+// thread's messages are handled meanwhile, so that the test's own windows keep working (a
+// WM_QUIT met is posted again and ends the handling); texts that ui/ controls keep back are
+// not flushed by this.
 void WaitUntil(const std::function<bool()>& condition, std::string_view what, DWORD processId,
                Timeout timeout = kDefaultTimeout);
 
@@ -118,7 +123,8 @@ HWND GetChildById(HWND parent, int id);
 // PostClick and wait for what it does.
 void Click(HWND button, Timeout timeout = kDefaultTimeout);
 void PostClick(HWND button);
-// WM_SETTEXT: one change notification, as a paste over the whole text.
+// WM_SETTEXT: one change notification, as a paste over the whole text. Like TypeText, it
+// refuses a read-only edit.
 void SetText(HWND edit, std::wstring_view text);
 // Replaces the edit's text character by character (WM_CHAR), one change notification each.
 void TypeText(HWND edit, std::wstring_view text);
@@ -160,11 +166,23 @@ void AnswerOpenDialog(DWORD processId, const std::vector<std::wstring>& paths,
                       Timeout timeout = kDefaultTimeout);
 void CancelOpenDialog(DWORD processId, Timeout timeout = kDefaultTimeout);
 
+// --- The folder browser ---
+
+// A visible #32770 of the process with a folder tree.
+HWND WaitForFolderBrowser(DWORD processId, Timeout timeout = kDefaultTimeout);
+// Waits for the folder browser, selects the existing folder `path` in its tree as a click on
+// it would (BFFM_SETSELECTIONW, which the browser takes from anyone) until the tree shows
+// the folder's name selected, confirms and waits until the browser is gone.
+void AnswerFolderBrowser(DWORD processId, const std::wstring& path,
+                         Timeout timeout = kDefaultTimeout);
+void CancelFolderBrowser(DWORD processId, Timeout timeout = kDefaultTimeout);
+
 // --- Common controls of another process ---
 
 int ListViewRowCount(HWND listView);
 int ListViewColumnCount(HWND listView);
-// Works for owner-data views too: the owner answers from its data.
+// Works for owner-data views too: the owner answers from its data. Texts are cut at 32,767
+// characters.
 std::wstring ListViewText(HWND listView, int row, int column);
 std::vector<std::vector<std::wstring>> ListViewRows(HWND listView);
 std::vector<int> ListViewSelection(HWND listView);
