@@ -50,6 +50,7 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
                      .bounds = {200, 110, 542, 366}}),
       app_(app),
       registry_(registry) {
+  SetIcon(app.MainIcon());
   RadioButton1.SetChecked(true);
   EnableAll({&RadioButton1, &RadioButton2, &Edit1, &Button11, &Memo1, &Button7, &Button8, &Memo2,
              &Button9, &Button10},

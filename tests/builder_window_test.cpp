@@ -19,8 +19,8 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/Install.h"
-#include "tests/support/TestDrives.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
 #include "tests/support/WindowDriver.h"
 #include "ui/MessageQueue.h"
 
