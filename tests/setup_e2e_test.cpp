@@ -113,7 +113,7 @@ class LauncherEndToEnd : public ::testing::Test {
       driver::Click(next);
     }
     HWND edit = driver::GetChild(window, L"Edit", project.defaultPath);
-    driver::SetText(edit, folder);
+    driver::TypeText(edit, folder);
     driver::Click(next);
     driver::WaitForText(next, L"Установить");
     return window;
