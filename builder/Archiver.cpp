@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "builder/ArchiverFiles.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"

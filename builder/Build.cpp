@@ -127,20 +127,15 @@ std::optional<std::wstring> ArchiverProblem(const Project& project, const std::w
     return L"В " + codePage +
            L" нет русских букв, которыми SFX - RAR архив спрашивает об установке. Создайте "
            L"установку без SFX - RAR архива";
-  const struct {
-    const wchar_t* what;
-    const std::wstring& text;
-    const wchar_t* it;
-  } texts[] = {
-      {L"Название продукта", project.productName, L"его"},
-      {L"Название фирмы", project.companyName, L"его"},
-      {L"Имя файла установки", project.setupFileName, L"его"},
-      {L"Папка сохранения инсталятора", prefix, L"её"},
+  // The product and company names are checked with the other texts of the package.
+  const std::pair<const wchar_t*, const std::wstring*> names[] = {
+      {L"В имени файла установки", &project.setupFileName},
+      {L"В папке сохранения инсталятора", &prefix},
   };
-  for (const auto& [what, text, it] : texts) {
-    if (!package::HasAnsiForm(text))
-      return std::wstring(what) + L" \"" + text + L"\" содержит символы, которых нет в " +
-             codePage + L"; WinRAR не сможет " + it + L" прочесть";
+  for (const auto& [where, name] : names) {
+    if (!package::HasAnsiForm(*name))
+      return std::wstring(where) + L" \"" + *name + L"\" есть знаки, которых нет в " + codePage +
+             L". Такой текст нельзя записать в файлы для WinRAR";
   }
   return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "package/AnsiText.h"
+#include "platform/Text.h"
 
 #include <windows.h>
 
@@ -7,7 +8,7 @@ namespace package {
 TextEncodingError::TextEncodingError(std::wstring_view text)
     : platform::Error(L"Текст \"" + std::wstring(text) +
                       L"\" содержит символы, которых нет в кодовой странице Windows " +
-                      std::to_wstring(GetACP()) + L"; замените их") {}
+                      platform::DecimalText(GetACP()) + L"; замените их") {}
 
 void AppendAnsi(std::string& out, std::wstring_view text) {
   if (text.empty()) return;

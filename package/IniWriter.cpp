@@ -7,6 +7,7 @@
 #include "package/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/Handle.h"
+#include "platform/Text.h"
 
 namespace package {
 
@@ -27,7 +28,7 @@ void IniWriter::WriteString(std::wstring_view section, std::wstring_view key,
 }
 
 void IniWriter::WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value) {
-  WriteString(section, key, std::to_wstring(value));
+  WriteString(section, key, platform::DecimalText(value));
 }
 
 void IniWriter::WriteBool(std::wstring_view section, std::wstring_view key, bool value) {

@@ -1,13 +1,14 @@
 #include "package/SetupIni.h"
+#include "platform/Text.h"
 
 namespace package {
 
 namespace ini {
 std::wstring FileNameKey(int32_t n) {
-  return L"FileName" + std::to_wstring(n);
+  return L"FileName" + platform::DecimalText(n);
 }
 std::wstring FileSizeKey(int32_t n) {
-  return L"FileSize" + std::to_wstring(n);
+  return L"FileSize" + platform::DecimalText(n);
 }
 }  // namespace ini
 

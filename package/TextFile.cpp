@@ -32,8 +32,8 @@ Lines SplitLines(std::wstring_view text) {
   return lines;
 }
 
-Lines LoadLines(const std::wstring& path) {
-  auto file = platform::FileStream::OpenRead(path);
+Lines LoadLines(const std::wstring& path, platform::Sharing sharing) {
+  auto file = platform::FileStream::OpenRead(path, sharing);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));

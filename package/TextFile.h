@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileStream.h"
+
 namespace package {
 
 using Lines = std::vector<std::wstring>;
@@ -13,7 +15,8 @@ void SaveLines(const std::wstring& path, const Lines& lines);
 
 // Loads a text file as lines: a lone CR, a lone LF and CR LF each end a line, and the text
 // ends at the first NUL. Throws FileOpenError, FileReadError.
-Lines LoadLines(const std::wstring& path);
+Lines LoadLines(const std::wstring& path,
+                platform::Sharing sharing = platform::Sharing::Exclusive);
 // The same split of a text already in memory.
 Lines SplitLines(std::wstring_view text);
 

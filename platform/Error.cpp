@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/Text.h"
 
 #include <vector>
 
@@ -68,7 +69,7 @@ std::wstring SystemMessage(DWORD code) {
   if (length != 0 && buffer != nullptr) text.assign(buffer, length);
   LocalFree(buffer);
   while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
-  if (text.empty()) text = L"System error " + std::to_wstring(code);
+  if (text.empty()) text = L"System error " + DecimalText(code);
   return text;
 }
 

@@ -10,14 +10,17 @@ namespace {
 // ReadFile and WriteFile take a DWORD count.
 constexpr size_t kMaxTransfer = 1u << 30;
 
-HANDLE Open(const std::wstring& path, DWORD access, DWORD disposition) {
-  return CreateFileW(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE Open(const std::wstring& path, DWORD access, DWORD disposition,
+            Sharing sharing = Sharing::Exclusive) {
+  const DWORD share = sharing == Sharing::ShareRead ? FILE_SHARE_READ : 0;
+  return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
 }
 
 }  // namespace
 
-FileStream FileStream::OpenRead(const std::wstring& path) {
-  UniqueHandle handle(Open(path, GENERIC_READ, OPEN_EXISTING));
+FileStream FileStream::OpenRead(const std::wstring& path, Sharing sharing) {
+  UniqueHandle handle(Open(path, GENERIC_READ, OPEN_EXISTING, sharing));
   if (!handle) throw FileOpenError(path, GetLastError());
   return FileStream(path, std::move(handle));
 }

@@ -7,12 +7,15 @@
 
 namespace platform {
 
-// A file opened in one of the programs' modes; every handle is exclusive, so another
-// open handle on the same file makes the open fail.
+// Whether other programs may read a file while we hold it open.
+enum class Sharing { Exclusive, ShareRead };
+
+// A file opened in one of the programs' modes; every handle is exclusive unless asked
+// otherwise, so another open handle on the same file makes the open fail.
 class FileStream final : public Stream {
  public:
   // Existing file, read only. Throws FileOpenError.
-  static FileStream OpenRead(const std::wstring& path);
+  static FileStream OpenRead(const std::wstring& path, Sharing sharing = Sharing::Exclusive);
   // Existing file, read and write. Throws FileOpenError.
   static FileStream OpenReadWrite(const std::wstring& path);
   // New or truncated file, read and write. Throws FileCreateError.

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
+
+// A number as the programs show and store it: plain decimal, a minus sign when negative, no
+// digit grouping. (std::to_wstring would bring in the C library's whole wide printf.)
+std::wstring DecimalText(int64_t value);
 
 // Equal when the letter case is ignored, as the file system compares names.
 bool SameText(std::wstring_view a, std::wstring_view b);

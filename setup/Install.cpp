@@ -103,7 +103,8 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
       ReadInteger(setupIni, ini::kData, ini::kFileCount, ini::kDefaultFileCount);
   const int64_t programSize =
       ReadInteger(setupIni, ini::kData, ini::kFileSize, ini::kDefaultProgramSize);
-  if (fileCount > 0 && data.Size() < programSize) throw DamagedPackageError(data.Path());
+  // Sizes that disagree with data.dat would leave files cut in the wrong places.
+  if (fileCount > 0 && data.Size() != programSize) throw DamagedPackageError(data.Path());
 
   const InstallFolder folder(folderText);
   FolderMaker folders;
@@ -127,6 +128,8 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
     folders.MakeFolderOf(target);
     CutEntry(data, target, entrySize, buffer, showBlock);
   }
+  // Bytes left over belong to entries that setup.ini does not list.
+  if (fileCount > 0 && data.Position() != data.Size()) throw DamagedPackageError(data.Path());
   data.Close();
   ShowCompleted(view);
 }

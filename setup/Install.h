@@ -41,8 +41,8 @@ class InstallView {
   virtual void ProcessMessages() = 0;
 };
 
-// A data.dat that cannot hold what setup.ini describes; nothing of the entry it concerns
-// is written.
+// A data.dat that does not hold exactly what setup.ini describes: its length differs from
+// FileSize (found before anything is written), or bytes are left after the last entry.
 class DamagedPackageError : public platform::Error {
  public:
   explicit DamagedPackageError(std::wstring_view dataPath);

@@ -1,5 +1,7 @@
 #include "setup/InstallFolder.h"
 
+#include <algorithm>
+
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 
@@ -37,6 +39,24 @@ bool IsAllowedRelativeName(std::wstring_view name) {
     start = end + 1;
   }
   return true;
+}
+
+std::wstring_view ShareOf(std::wstring_view folderText) {
+  if (!folderText.starts_with(L"\\\\")) return {};
+  const size_t serverEnd = folderText.find(L'\\', 2);
+  if (serverEnd == std::wstring_view::npos || serverEnd == 2) return {};
+  const std::wstring_view server = folderText.substr(2, serverEnd - 2);
+  // Device and literal paths, not servers.
+  if (server == L"?" || server == L".") return {};
+  const size_t shareEnd = std::min(folderText.find(L'\\', serverEnd + 1), folderText.size());
+  if (shareEnd == serverEnd + 1) return {};
+  return folderText.substr(0, shareEnd);
+}
+
+bool IsFullFolderPath(std::wstring_view folderText) {
+  if (platform::StartsWithDrive(folderText))
+    return folderText.size() > 2 && IsPathSeparator(folderText[2]);
+  return !ShareOf(folderText).empty();
 }
 
 InstallFolder::InstallFolder(std::wstring_view folderText)

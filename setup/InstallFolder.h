@@ -19,6 +19,16 @@ class RefusedNameError : public platform::Error {
 // COM9, LPT1 to LPT9, with or without an extension). "/" separates levels as "\" does.
 bool IsAllowedRelativeName(std::wstring_view name);
 
+// Whether a folder text names its folder in full: a drive letter, ":" and a separator, or a
+// network share "\\server\share". A relative text would install below the current
+// directory, which for a package started from a self-extracting archive is the temporary
+// folder that the archive deletes when the launcher ends.
+bool IsFullFolderPath(std::wstring_view folderText);
+
+// The "\\server\share" that a folder text begins with; empty for a text that names no
+// share, such as "\\server" alone or the "\\?\" and "\\.\" forms.
+std::wstring_view ShareOf(std::wstring_view folderText);
+
 // The folder an installation writes into, as the folder text names it.
 class InstallFolder {
  public:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -12,26 +14,11 @@
 #include "builder/ArchiverFiles.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeRar.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 #include "tools/fakerar/FakeRar.h"
 #include "ui/MessageQueue.h"
-
-// Stands in for the form library's own until it is merged.
-namespace ui {
-bool ProcessAllMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return false;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return true;
-}
-}  // namespace ui
 
 namespace {
 
@@ -280,11 +267,7 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
 class RunArchiverTest : public ::testing::Test {
  protected:
   RunArchiverTest() {
-    platform::ForceDirectories(rar);
-    for (const wchar_t* name : {L"WinRAR.exe", L"Default.SFX"}) {
-      const std::wstring from = testsupport::BuildTreePath(std::wstring(L"fakerar\\") + name);
-      EXPECT_TRUE(CopyFileW(from.c_str(), (rar + L"\\" + name).c_str(), FALSE)) << from;
-    }
+    testsupport::InstallFakeRar(rar);
     WriteFile(start + L"\\setup.ico", "icon");
   }
 
@@ -348,6 +331,20 @@ TEST_F(RunArchiverTest, ReplacesTheArchiveOfAnEarlierBuild) {
   EXPECT_NE(ReadFile(out + L"\\Setup.exe"), "an earlier archive");
 }
 
+TEST_F(RunArchiverTest, AnEarlierArchiveThatCannotGoStopsTheStepBeforeItWrites) {
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  platform::ForceDirectories(out + L"\\Setup.exe");
+  try {
+    builder::RunArchiver(job, progress);
+    ADD_FAILURE() << "went on beside the old archive";
+  } catch (const platform::FileDeleteError& error) {
+    EXPECT_EQ(error.Message().rfind(L"Cannot delete file \"" + out + L"\\Setup.exe\". ", 0), 0u)
+        << testing::PrintToString(error.Message());
+  }
+  EXPECT_EQ(FilesIn(out), kPackage);
+}
+
 TEST_F(RunArchiverTest, AFailedStartLeavesThePackageAndTheWorkingFiles) {
   ArchiverJob job = Job();
   platform::RemoveFile(rar + L"\\WinRAR.exe");
@@ -402,6 +399,96 @@ TEST_F(RunArchiverTest, AnArchiverThatMadeNoArchiveStopsTheBuild) {
     }
     EXPECT_EQ(FilesIn(out), c.left) << "the working files are removed, the package stays";
   }
+}
+
+// Waits until every process of that program name that the test started has ended.
+bool WaitForChildrenToEnd(std::wstring_view program) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  std::vector<HANDLE> children;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
+        CompareStringOrdinal(entry.szExeFile, -1, program.data(), static_cast<int>(program.size()),
+                             TRUE) == CSTR_EQUAL) {
+      if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID))
+        children.push_back(child);
+    }
+  }
+  CloseHandle(snapshot);
+  bool ended = true;
+  for (HANDLE child : children) {
+    ended = WaitForSingleObject(child, 60000) == WAIT_OBJECT_0 && ended;
+    CloseHandle(child);
+  }
+  return ended;
+}
+
+// A WinRAR.exe that holds on until the test lets it go, then records where it ran and ends
+// without making an archive; and a window of the test's thread that lets it go.
+class HeldArchiverTest : public RunArchiverTest {
+ protected:
+  HeldArchiverTest() {
+    const std::wstring program = testsupport::FakeRarFile(L"record-run.exe");
+    EXPECT_TRUE(CopyFileW(program.c_str(), (rar + L"\\WinRAR.exe").c_str(), FALSE));
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Release;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ParceloReleaseArchiver";
+    RegisterClassW(&windowClass);
+    window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                             nullptr, windowClass.hInstance, nullptr);
+  }
+  ~HeldArchiverTest() override {
+    SetEvent(hold);
+    EXPECT_TRUE(WaitForChildrenToEnd(L"WinRAR.exe"));
+    DestroyWindow(window);
+    CloseHandle(hold);
+  }
+
+  // WM_APP sets the event in lParam.
+  static LRESULT CALLBACK Release(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    SetEvent(reinterpret_cast<HANDLE>(lParam));
+    return 0;
+  }
+
+  const std::wstring holdName = L"parcelo-hold-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, holdName.c_str());
+  testsupport::ScopedVariable holdVariable{L"PARCELO_RECORD_HOLD", holdName};
+  const std::wstring record = temp / L"record.txt";
+  testsupport::ScopedVariable recordVariable{L"PARCELO_RECORD_RUN", record};
+  HWND window = nullptr;
+};
+
+TEST_F(HeldArchiverTest, WaitHandlesMessagesUntilTheArchiverHasEnded) {
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  // Only a wait that handles this message lets the archiver end.
+  PostMessageW(window, WM_APP, 0, reinterpret_cast<LPARAM>(hold));
+  try {
+    builder::RunArchiver(job, progress);
+    ADD_FAILURE() << "no archive was made";
+  } catch (const platform::Error& error) {
+    EXPECT_NE(error.Message().find(L"(код завершения 7)"), std::wstring::npos)
+        << testing::PrintToString(error.Message());
+  }
+  const std::wstring recorded = testsupport::ReadWideFile(record);
+  EXPECT_EQ(recorded.substr(0, recorded.find(L'\n')), rar) << "the archiver's own folder";
+  EXPECT_EQ(FilesIn(out), kPackage) << "the working files are removed once it has ended";
+}
+
+// Run in a process of its own: the program's ending is not undone.
+TEST_F(HeldArchiverTest, ProgramEndingStopsTheWait) {
+  const ArchiverJob job = Job();
+  WritePackage(job);
+  PostQuitMessage(0);
+  EXPECT_THROW(builder::RunArchiver(job, progress), ui::Terminated);
+  EXPECT_FALSE(platform::FileExists(record)) << "the archiver still runs";
+  EXPECT_TRUE(platform::FileExists(out + L"\\setup.lst")) << "it may still read them";
+  EXPECT_TRUE(platform::FileExists(out + L"\\setup.cmt"));
 }
 
 TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchive) {

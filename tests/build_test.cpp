@@ -234,8 +234,9 @@ TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
   const std::wstring notInSetupIni = L" есть знаки, которых нет в кодовой странице Windows " +
                                      std::to_wstring(GetACP()) +
                                      L". Такой текст нельзя записать в файлы установки";
-  const std::wstring notInCodePage = L" содержит символы, которых нет в кодовой странице Windows " +
-                                     std::to_wstring(GetACP()) + L"; WinRAR не сможет ";
+  const std::wstring notForWinRar = L"\" есть знаки, которых нет в кодовой странице Windows " +
+                                    std::to_wstring(GetACP()) +
+                                    L". Такой текст нельзя записать в файлы для WinRAR";
   const struct {
     const char* what;
     std::function<void(Project&)> change;
@@ -256,10 +257,10 @@ TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
        L"В названии фирмы \"\u0100North\"" + notInSetupIni},
       {"a setup file name outside the code page",
        [](Project& p) { p.setupFileName = L"Setup\u6C49.exe"; },
-       L"Имя файла установки \"Setup\u6C49.exe\"" + notInCodePage + L"его прочесть"},
+       L"В имени файла установки \"Setup\u6C49.exe" + notForWinRar},
       {"an output folder outside the code page",
        [&](Project& p) { p.outputFolder = out + L"\u6C49"; },
-       L"Папка сохранения инсталятора \"" + out + L"\u6C49\\\"" + notInCodePage + L"её прочесть"},
+       L"В папке сохранения инсталятора \"" + out + L"\u6C49\\" + notForWinRar},
       {"Russian and Latin names, blanks and all",
        [](Project& p) {
          p.productName = L"Атлас 2, (бета) 'x'";

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,14 +11,14 @@
 
 #include "builder/ArchiverFiles.h"
 #include "platform/FileSystem.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeRar.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDriver.h"
 #include "tools/fakerar/FakeRar.h"
 
 namespace {
 
 using testsupport::ReadFile;
-using testsupport::RunToEnd;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -31,20 +30,13 @@ std::wstring Quoted(const std::wstring& text) {
 // setup.ico, setup.cmt, setup.lst and the listed files in the folder `in`.
 class FakeRarTest : public ::testing::Test {
  protected:
-  FakeRarTest() {
-    platform::ForceDirectories(rar);
-    for (const wchar_t* name : {L"WinRAR.exe", L"Default.SFX"}) {
-      const std::wstring from = testsupport::BuildTreePath(std::wstring(L"fakerar\\") + name);
-      EXPECT_TRUE(CopyFileW(from.c_str(), (rar + L"\\" + name).c_str(), FALSE)) << from;
-    }
-  }
+  FakeRarTest() { testsupport::InstallFakeRar(rar); }
 
   // The package files to archive, the builder's list and comment for them.
   void WriteInputs(const std::wstring& launcherCopyName = L"_Setup.exe") {
     WriteFile(in + L"\\setup.ico", "icon");
     const std::wstring launcher = in + L"\\" + launcherCopyName;
-    CopyFileW(testsupport::BuildTreePath(L"fakerar\\record-run.exe").c_str(), launcher.c_str(),
-              FALSE);
+    CopyFileW(testsupport::FakeRarFile(L"record-run.exe").c_str(), launcher.c_str(), FALSE);
     WriteFile(in + L"\\setup.ini", "[Main]\r\n");
     WriteFile(in + L"\\data.dat", testsupport::Pattern(300000, 3));
     WriteFile(in + L"\\ReadMe.txt", "readme");
@@ -65,8 +57,11 @@ class FakeRarTest : public ::testing::Test {
            archivePiece + L" @\"" + in + L"\\setup.lst\"";
   }
 
-  DWORD Archive(const std::wstring& arguments) {
-    return RunToEnd(rar + L"\\WinRAR.exe", arguments);
+  // Runs the stand-in with its failure variable set to `failure` (unset when empty).
+  DWORD Archive(const std::wstring& arguments, const std::wstring& failure = {}) {
+    testsupport::ChildProcess archiver(rar + L"\\WinRAR.exe", arguments,
+                                       {.environment = {{fakerar::kFailVariable, failure}}});
+    return archiver.WaitForExit();
   }
 
   // Every input as it was written.
@@ -166,8 +161,7 @@ TEST_F(FakeRarTest, EachFailureLeavesTheFilesAsTheyWere) {
     WriteInputs();
     c.arrange();
     const bool hadArchive = platform::FileExists(archive);
-    testsupport::ScopedVariable failure(fakerar::kFailVariable, c.mode);
-    EXPECT_EQ(Archive(Command(archive)), c.code);
+    EXPECT_EQ(Archive(Command(archive), c.mode), c.code);
     if (c.inputsDeleted) {
       ExpectInputsGone();
     } else {
@@ -202,13 +196,6 @@ bool IsEmptyFolder(const std::wstring& folder) {
   return empty;
 }
 
-std::wstring ReadRecord(const std::wstring& path) {
-  const std::string bytes = ReadFile(path);
-  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
-  return text;
-}
-
 // The archive asks its question, unpacks into a fresh folder under TEMP, runs the launcher
 // copy there and removes the folder.
 TEST_F(FakeRarTest, ArchiveAsksUnpacksRunsItsProgramAndCleansUp) {
@@ -228,27 +215,25 @@ TEST_F(FakeRarTest, ArchiveAsksUnpacksRunsItsProgramAndCleansUp) {
     testsupport::RemoveTree(tmp);
     platform::RemoveFile(record);
     platform::ForceDirectories(tmp);
-    testsupport::ScopedVariable tmpVariable(L"TMP", tmp);
-    testsupport::ScopedVariable tempVariable(L"TEMP", tmp);
-    testsupport::ScopedVariable recordTo(L"PARCELO_RECORD_RUN", record);
-
-    testsupport::ChildProcess setup(made, L"", temp.Path());
-    HWND box = testsupport::WaitForWindow(setup.Id(), L"North Атлас");
-    ASSERT_NE(box, nullptr) << "no question";
-    const std::vector<std::wstring> texts = testsupport::ChildTexts(box);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Хотите установить Атлас ?"), texts.end());
-    PostMessageW(box, WM_COMMAND, c.install ? IDYES : IDNO, 0);
-    const std::optional<DWORD> code = setup.Wait();
-    ASSERT_TRUE(code);
+    testsupport::ChildProcess setup(
+        made, L"",
+        {.currentDirectory = temp.Path(),
+         .environment = {{L"TMP", tmp}, {L"TEMP", tmp}, {L"PARCELO_RECORD_RUN", record}}});
+    const testsupport::MessageBoxInfo question = testsupport::WaitForMessageBox(setup.Id());
+    EXPECT_EQ(question.caption, L"North Атлас");
+    EXPECT_EQ(question.text, L"Хотите установить Атлас ?");
+    EXPECT_EQ(question.buttons, (std::vector<int>{IDYES, IDNO}));
+    testsupport::PressButton(question.window, c.install ? IDYES : IDNO);
+    const DWORD exitCode = setup.WaitForExit();
     EXPECT_TRUE(platform::DirectoryExists(tmp));
     EXPECT_TRUE(IsEmptyFolder(tmp)) << "the unpacked folder is removed";
     if (!c.install) {
-      EXPECT_EQ(*code, static_cast<DWORD>(ERROR_CANCELLED));
+      EXPECT_EQ(exitCode, static_cast<DWORD>(ERROR_CANCELLED));
       EXPECT_FALSE(platform::FileExists(record));
       continue;
     }
-    EXPECT_EQ(*code, 7u) << "the launcher's exit code";
-    const std::wstring recorded = ReadRecord(record);
+    EXPECT_EQ(exitCode, 7u) << "the launcher's exit code";
+    const std::wstring recorded = testsupport::ReadWideFile(record);
     const std::wstring folder = recorded.substr(0, recorded.find(L'\n'));
     EXPECT_EQ(folder.substr(0, tmp.size() + 1), tmp + L"\\");
     EXPECT_EQ(folder.find(L'\\', tmp.size() + 1), std::wstring::npos) << "right under TEMP";

@@ -419,14 +419,34 @@ TEST_F(InstallTest, DataEndingEarlyLeavesNoShortenedFile) {
   EXPECT_NO_THROW(platform::FileStream::OpenReadWrite(DataPath())) << "data.dat is closed";
 }
 
-TEST_F(InstallTest, ProgramSizeOfZeroOrLessLeavesTheFirstBarAtZero) {
-  for (int64_t programSize : {0, -7}) {
+// FileSize must be data.dat's length before anything is written, and the entries must use
+// it up exactly: otherwise files would be cut in the wrong places or missing.
+TEST_F(InstallTest, ProgramSizeOtherThanTheLengthOfDataDatIsADamagedPackage) {
+  for (int64_t programSize : {0, -7, 449999, 450001}) {
     SCOPED_TRACE(programSize);
     WritePackage({{L"a.bin", Pattern(450000)}}, programSize);
-    Install(folder);
-    EXPECT_EQ(view.moments, (Moments{{L"a.bin", 0, 0}, {L"a.bin", 0, 44}, {L"a.bin", 0, 88}}));
-    ExpectCompleted();
+    InstallFails<setup::DamagedPackageError>(folder);
+    ExpectStoppedRunning();
+    EXPECT_TRUE(view.moments.empty());
+    EXPECT_FALSE(platform::DirectoryExists(folder));
   }
+}
+
+TEST_F(InstallTest, BytesLeftAfterTheLastEntryAreADamagedPackage) {
+  WritePackage({{L"a.bin", "aaa"}, {L"b.bin", "bb"}}, 6);
+  testsupport::WriteFile(DataPath(), "aaabbX");
+  std::wstring message = InstallFails<setup::DamagedPackageError>(folder);
+  EXPECT_NE(message.find(L"\"" + DataPath() + L"\""), std::wstring::npos) << message;
+  ExpectStoppedRunning();
+  EXPECT_NO_THROW(platform::FileStream::OpenReadWrite(DataPath())) << "data.dat is closed";
+}
+
+TEST_F(InstallTest, EmptyEntriesOnlyWithAProgramSizeOfZero) {
+  WritePackage({{L"a.txt", ""}, {L"b.txt", ""}});
+  Install(folder);
+  ExpectCompleted();
+  EXPECT_EQ(view.moments.size(), 2u) << "one for each name";
+  EXPECT_EQ(ReadFile(folder + L"\\b.txt"), "");
 }
 
 TEST_F(InstallTest, TargetThatCannotBeCreated) {

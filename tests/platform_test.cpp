@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "tests/support/TempDir.h"
 
 using platform::FileStream;
@@ -120,6 +121,15 @@ TEST(FileSystem, IncludeTrailingBackslash) {
   EXPECT_EQ(platform::IncludeTrailingBackslash(L"C:\\MySetups"), L"C:\\MySetups\\");
   EXPECT_EQ(platform::IncludeTrailingBackslash(L"C:\\MySetups\\"), L"C:\\MySetups\\");
   EXPECT_EQ(platform::IncludeTrailingBackslash(L""), L"\\");
+}
+
+TEST(Text, DecimalText) {
+  EXPECT_EQ(platform::DecimalText(0), L"0");
+  EXPECT_EQ(platform::DecimalText(7), L"7");
+  EXPECT_EQ(platform::DecimalText(-1), L"-1");
+  EXPECT_EQ(platform::DecimalText(2147483647), L"2147483647");
+  EXPECT_EQ(platform::DecimalText(INT64_MAX), L"9223372036854775807");
+  EXPECT_EQ(platform::DecimalText(INT64_MIN), L"-9223372036854775808");
 }
 
 TEST(Error, ConversionMessages) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "package/AnsiText.h"
 #include "package/TextFile.h"
@@ -53,6 +54,19 @@ TEST(TextFile, LoadSplitsAtEveryLineEndAndStopsAtNul) {
     EXPECT_EQ(package::LoadLines(dir / L"License.txt"), c.lines) << c.bytes;
   }
   EXPECT_THROW(package::LoadLines(dir / L"missing.txt"), platform::FileOpenError);
+}
+
+// A virus scanner or an editor that reads the file at the same moment.
+TEST(TextFile, LoadWithReadSharingWhileAnotherProgramReads) {
+  TempDir dir;
+  const std::wstring path = dir / L"ReadMe.txt";
+  testsupport::WriteFile(path, "text");
+  HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(package::LoadLines(path, platform::Sharing::ShareRead), Lines{L"text"});
+  EXPECT_THROW(package::LoadLines(path), platform::FileOpenError) << "exclusive by default";
+  CloseHandle(reader);
 }
 
 TEST(TextFile, UnmappableTextIsRefusedBeforeAnythingIsWritten) {

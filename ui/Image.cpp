@@ -31,6 +31,9 @@ Image::~Image() {
 }
 
 Bevel::Bevel(Control* parent, Rect bounds)
-    : Control(parent, bounds, L"STATIC", SS_ETCHEDHORZ, 0, {}) {}
+    : Control(parent, bounds, L"STATIC", SS_ETCHEDHORZ, 0, {}) {
+  // The etched line sizes itself when it is made; it keeps the bounds it was given.
+  SetBounds(bounds);
+}
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/FileStream.h"
@@ -72,6 +73,13 @@ std::string ReadFile(const std::wstring& path) {
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
+}
+
+std::wstring ReadWideFile(const std::wstring& path) {
+  const std::string bytes = ReadFile(path);
+  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+  return text;
 }
 
 std::string Pattern(size_t size, unsigned seed) {

@@ -26,6 +26,8 @@ class TempDir {
 // Writes bytes into a new file, creating missing folders.
 void WriteFile(const std::wstring& path, std::string_view bytes);
 std::string ReadFile(const std::wstring& path);
+// A file of UTF-16 text, as a program writes its wide strings.
+std::wstring ReadWideFile(const std::wstring& path);
 // `size` bytes of a pattern that differs from block to block.
 std::string Pattern(size_t size, unsigned seed = 1);
 void RemoveTree(const std::wstring& path);

@@ -1,0 +1,204 @@
+// The whole road of an archiver-mode package: the shipped builder finds the stand-in WinRAR
+// through the machine's registry and makes one self-extracting setup file, which the end user
+// starts; it asks its question, unpacks into a temporary folder and starts the shipped
+// launcher there, which installs the package.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "tests/support/FakeRar.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+namespace driver = testsupport;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+constexpr wchar_t kClassKey[] = L"software\\classes\\winrar";
+constexpr wchar_t kOpenCommandKey[] = L"software\\classes\\winrar\\shell\\open\\command";
+
+// Registers an archiver as WinRAR's setup does, for as long as the test runs; the CTest lock
+// on the key keeps other tests away meanwhile.
+class RegisteredArchiver {
+ public:
+  explicit RegisteredArchiver(const std::wstring& program) {
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_READ, &key), ERROR_SUCCESS)
+        << "an archiver key of this machine is left alone";
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kOpenCommandKey, 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring command = L"\"" + program + L"\" \"%1\"";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+  ~RegisteredArchiver() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKey); }
+  RegisteredArchiver(const RegisteredArchiver&) = delete;
+  RegisteredArchiver& operator=(const RegisteredArchiver&) = delete;
+};
+
+// The process that `parent` has started, once there is one.
+DWORD WaitForChildOf(DWORD parent) {
+  DWORD child = 0;
+  driver::WaitUntil(
+      [&] {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && child == 0;
+             more = Process32NextW(snapshot, &entry)) {
+          if (entry.th32ParentProcessID == parent) child = entry.th32ProcessID;
+        }
+        CloseHandle(snapshot);
+        return child != 0;
+      },
+      "the self-extractor to start the launcher", parent);
+  return child;
+}
+
+// The memo on the text page shown: the one multi-line edit in sight.
+HWND ShownMemo(HWND window) {
+  for (HWND child : driver::ChildWindows(window)) {
+    if (driver::ClassName(child) == L"Edit" && driver::IsVisible(child) &&
+        (GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE))
+      return child;
+  }
+  throw driver::DriverError("no memo in sight");
+}
+
+// Whether a control of the window holds the text, as a page's memo does.
+bool Shows(HWND window, std::wstring_view text) {
+  for (HWND child : driver::ChildWindows(window)) {
+    if (driver::IsVisible(child) && driver::WindowText(child) == text) return true;
+  }
+  return false;
+}
+
+bool IsEmptyFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  bool empty = true;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") empty = false;
+  } while (empty && FindNextFileW(search, &found));
+  FindClose(search);
+  return empty;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+TEST(ArchiverEndToEnd, SelfExtractingSetupInstallsAsTheUserAnswers) {
+  TempDir temp;
+  const std::wstring dist = platform::FullPath(driver::BesideTestExecutable(L"..\\dist"));
+  ASSERT_TRUE(platform::FileExists(dist + L"\\Parcelo.exe"));
+  ASSERT_TRUE(platform::FileExists(dist + L"\\setup.ico"));
+  const std::wstring rar = temp / L"WinRAR";
+  testsupport::InstallFakeRar(rar);
+  RegisteredArchiver registered(rar + L"\\WinRAR.exe");
+  const std::vector<std::pair<std::wstring, std::string>> sources = {
+      {L"readme first.txt", "Прочти"},
+      {L"block.bin", testsupport::Pattern(200001, 4)},
+      {L"empty.bin", ""},
+  };
+  for (const auto& [name, bytes] : sources) WriteFile(temp / (L"src\\" + name), bytes);
+  const std::wstring out = temp / L"My Setups";
+
+  // The author: the project, the archiver found in the standard folder, the text pages, "OK".
+  driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {}, {.currentDirectory = dist});
+  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
+                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 4), out);
+  driver::SetChecked(driver::GetChild(main, L"Button", L"SFX - RAR архив"), true);
+  EXPECT_TRUE(driver::IsChecked(driver::GetChild(main, L"Button", L"Стандартная папка")));
+  EXPECT_NE(driver::FindChild(main, L"Edit", rar + L"\\WinRAR.exe"), nullptr);
+
+  const HWND pages = driver::GetNthChild(main, WC_TABCONTROLW, 0);
+  driver::SelectTab(pages, 1);
+  const HWND count = driver::GetChild(main, L"Static", L"Всего файлов: 0");
+  driver::PostClick(driver::GetChild(main, L"Button", L"Добавить файлы"));
+  std::vector<std::wstring> picked;
+  for (const auto& source : sources) picked.push_back(temp / (L"src\\" + source.first));
+  driver::AnswerOpenDialog(parcelo.Id(), picked);
+  driver::WaitForText(count, L"Всего файлов: 3");
+
+  driver::SelectTab(pages, 2);
+  driver::SetChecked(driver::GetChild(main, L"Button", L"Использовать окно информации о программе"),
+                     true);
+  driver::SetText(ShownMemo(main), L"Информация об Атласе");
+  driver::SelectTab(driver::GetNthChild(main, WC_TABCONTROLW, 1), 1);
+  driver::SetChecked(driver::GetChild(main, L"Button", L"Использовать окно лицензии к программе"),
+                     true);
+  driver::SetText(ShownMemo(main), L"Лицензия Атласа");
+
+  driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
+  const driver::MessageBoxInfo done = driver::AnswerMessageBox(parcelo.Id(), IDOK);
+  EXPECT_EQ(done.text, L"Установочная программа создана");
+  EXPECT_EQ(parcelo.WaitForExit(), 0u);
+  EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+
+  // The end user: a double click on the setup file in its folder.
+  const std::wstring tmp = temp / L"tmp";
+  platform::ForceDirectories(tmp);
+  driver::ChildProcess setup(
+      out + L"\\Setup.exe", L"",
+      {.currentDirectory = out, .environment = {{L"TMP", tmp}, {L"TEMP", tmp}}});
+  const driver::MessageBoxInfo question = driver::WaitForMessageBox(setup.Id());
+  EXPECT_EQ(question.caption, L"North Атлас");
+  EXPECT_EQ(question.text, L"Хотите установить Атлас ?");
+  driver::PressButton(question.window, IDYES);
+
+  const DWORD launcher = WaitForChildOf(setup.Id());
+  const HWND window = driver::WaitForWindow(launcher, L"", L"Установка программы Атлас");
+  const HWND next = driver::GetChild(window, L"Button", L"Далее >");
+  driver::WaitForEnabled(next, true);
+  driver::Click(next);
+  EXPECT_TRUE(Shows(window, L"Лицензия Атласа")) << "License.txt came along";
+  driver::SetChecked(driver::GetChild(window, L"Button", L"Я принимаю условия данного соглашения"),
+                     true);
+  driver::WaitForEnabled(next, true);
+  driver::Click(next);
+  driver::GetChild(window, L"Static", L"Перед установкой важно прочитать информацию о программе:");
+  EXPECT_TRUE(Shows(window, L"Информация об Атласе")) << "ReadMe.txt came along";
+  driver::Click(next);
+  const std::wstring target = temp / L"Installed\\Атлас";
+  driver::SetText(driver::GetChild(window, L"Edit", L"C:\\Atlas"), target);
+  driver::Click(next);
+  driver::WaitForText(next, L"Установить");
+  const HWND finish = driver::GetChild(window, L"Button", L"Отмена");
+  driver::PostClick(next);
+  driver::WaitForText(finish, L"Готово");
+  driver::WaitForEnabled(finish, true);
+  driver::PostClick(finish);
+  EXPECT_EQ(setup.WaitForExit(), 0u) << "the launcher's exit code, handed on";
+
+  for (const auto& [name, bytes] : sources)
+    EXPECT_EQ(ReadFile(target + L"\\" + name), bytes) << testing::PrintToString(name);
+  EXPECT_TRUE(IsEmptyFolder(tmp)) << "the unpacked package is gone";
+}
+
+}  // namespace

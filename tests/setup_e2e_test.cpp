@@ -1,0 +1,428 @@
+// The shipped launcher, Parcelo.dat, started as a user starts it from a package that the
+// real build wrote, and driven from this process through its real window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "builder/Build.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+namespace driver = testsupport;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+class QuietProgress : public builder::ProgressDisplay {
+ public:
+  void Show() override {}
+  void Close() override {}
+  void SetPhase(std::wstring_view) override {}
+  void SetFileName(std::wstring_view) override {}
+  void SetTotalBar(int) override {}
+  void SetFileBar(int) override {}
+  void ProcessMessages() override {}
+};
+
+class RecordingDialogs : public builder::DialogService {
+ public:
+  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
+    shown.emplace_back(text);
+    return IDOK;
+  }
+  void ShowMessage(std::wstring_view text) override { shown.emplace_back(text); }
+  // The build shows no pickers.
+  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunFontDialog(ui::Font&) override { return false; }
+  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
+  std::vector<std::wstring> shown;
+};
+
+std::wstring ShippedLauncher() {
+  return driver::BesideTestExecutable(L"..\\dist\\Parcelo.dat");
+}
+
+// The DLL names that the launcher, or a system DLL on its behalf, might load from the
+// package folder if it searched there: none of them is a Known DLL.
+const wchar_t* const kPlantedNames[] = {L"version",  L"uxtheme",  L"dwmapi",   L"cryptbase",
+                                        L"winmm",    L"propsys",  L"userenv",  L"msimg32",
+                                        L"riched20", L"riched32", L"msftedit", L"textshaping",
+                                        L"wtsapi32", L"sspicli",  L"profapi",  L"dbghelp"};
+
+class LauncherEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::FileExists(ShippedLauncher())) << "build the setup target first";
+    const std::wstring builderDir = dir / L"builder";
+    platform::ForceDirectories(builderDir);
+    ASSERT_TRUE(
+        CopyFileW(ShippedLauncher().c_str(), (builderDir + L"\\Parcelo.dat").c_str(), FALSE));
+    project.productName = L"Лабиринт";
+    project.companyName = L"Morvane";
+    project.defaultPath = L"C:\\Игры\\Лабиринт";
+    project.setupFileName = L"Setup.exe";
+    project.outputFolder = dir / L"package";
+    project.startDirectory = builderDir;
+  }
+
+  void Add(const std::wstring& relativeName, size_t size, unsigned seed) {
+    testsupport::WriteFile(dir / (L"src\\" + relativeName), testsupport::Pattern(size, seed));
+    project.entries.push_back({relativeName, dir / L"src", std::to_wstring(size)});
+  }
+
+  void Build() {
+    QuietProgress progress;
+    RecordingDialogs dialogs;
+    builder::BuildHost host{progress, dialogs, [] {}, nullptr};
+    builder::BuildPackage(project, host);
+    ASSERT_EQ(dialogs.shown, std::vector<std::wstring>{L"Установочная программа создана"});
+  }
+
+  // The package's setup file started by a double click in its folder.
+  std::unique_ptr<driver::ChildProcess> StartPackage(driver::LaunchOptions options = {}) {
+    if (options.currentDirectory.empty()) options.currentDirectory = project.outputFolder;
+    return std::make_unique<driver::ChildProcess>(project.outputFolder + L"\\Setup.exe", L"",
+                                                  options);
+  }
+
+  // From page 1 to the ready page through whatever text pages the package has, with the
+  // folder typed on page 4.
+  HWND DriveToReadyPage(DWORD process, const std::wstring& folder) {
+    HWND window = driver::WaitForWindow(process, L"", L"Установка программы Лабиринт");
+    HWND next = driver::GetChild(window, L"Button", L"Далее >");
+    driver::WaitForEnabled(next, true);
+    driver::Click(next);
+    if (project.useLicense) {
+      HWND box = driver::GetChild(window, L"Button", L"Я принимаю условия данного соглашения");
+      EXPECT_FALSE(driver::IsEnabled(next)) << "Next waits for the box";
+      driver::SetChecked(box, true);
+      driver::WaitForEnabled(next, true);
+      driver::Click(next);
+    }
+    if (project.useReadMe) {
+      driver::GetChild(window, L"Static",
+                       L"Перед установкой важно прочитать информацию о программе:");
+      driver::Click(next);
+    }
+    HWND edit = driver::GetChild(window, L"Edit", project.defaultPath);
+    driver::TypeText(edit, folder);
+    driver::Click(next);
+    driver::WaitForText(next, L"Установить");
+    return window;
+  }
+
+  // "Установить" to "Готово", which ends the program.
+  void InstallAndFinish(driver::ChildProcess& launcher, HWND window) {
+    HWND done = driver::GetChild(window, L"Button", L"Отмена");
+    driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
+    driver::WaitForText(done, L"Готово");
+    driver::WaitForEnabled(done, true);
+    driver::PostClick(done);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+  }
+
+  void ExpectInstalled(const std::wstring& target) {
+    for (const auto& entry : project.entries) {
+      SCOPED_TRACE(testing::PrintToString(entry.relativeName));
+      EXPECT_EQ(ReadFile(target + L"\\" + entry.relativeName),
+                ReadFile(package::SourcePath(entry)));
+    }
+  }
+
+  TempDir dir;
+  builder::Project project;
+};
+
+TEST_F(LauncherEndToEnd, InstallsThroughItsWindowByteIdentical) {
+  project.useLicense = true;
+  project.license.lines = {L"Лицензионное соглашение", L"Пункт 1."};
+  project.useReadMe = true;
+  project.readMe.lines = {L"Прочти меня"};
+  Add(L"empty.txt", 0, 1);
+  Add(L"block and one.bin", 200001, 2);
+  Add(L"sub\\a.bin", 450000, 3);
+  Add(L"sub\\deeper\\Документ.txt", 1234, 4);
+  Build();
+
+  auto launcher = StartPackage();
+  const std::wstring target = dir / L"Установлено\\Лабиринт";
+  HWND window = DriveToReadyPage(launcher->Id(), target);
+  InstallAndFinish(*launcher, window);
+  ExpectInstalled(target);
+}
+
+// The title is the file name up to its first ".", the rest of it in lower case; the error
+// reports carry it.
+TEST_F(LauncherEndToEnd, TitleFromTheExecutableName) {
+  Add(L"a.txt", 10, 1);
+  Build();
+  testsupport::WriteFile(project.outputFolder + L"\\setup.ini", "[Main]\r\nUseReadMe=maybe\r\n");
+  struct Case {
+    const wchar_t* fileName;
+    const wchar_t* title;
+  } cases[] = {{L"SETUP.EXE", L"Setup"},
+               {L"Установка.exe", L"Установка"},
+               {L"_Setup.exe", L"_setup"},
+               {L"Game.Setup.EXE", L"Game"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.fileName)));
+    const std::wstring exe = project.outputFolder + L"\\" + c.fileName;
+    ASSERT_TRUE(CopyFileW(ShippedLauncher().c_str(), exe.c_str(), FALSE));
+    driver::LaunchOptions options;
+    options.currentDirectory = project.outputFolder;
+    driver::ChildProcess launcher(exe, L"", options);
+    driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher.Id(), IDOK);
+    EXPECT_EQ(box.caption, c.title);
+    EXPECT_EQ(box.text, L"'maybe' is not a valid boolean value.");
+    HWND window = driver::WaitForWindow(launcher.Id(), L"", L"Установка программы");
+    driver::Close(window);
+    EXPECT_EQ(launcher.WaitForExit(), 0u) << "the close box asks nothing";
+    DeleteFileW(exe.c_str());
+  }
+}
+
+// Through a shortcut whose working folder is the package: the launcher lies elsewhere.
+TEST_F(LauncherEndToEnd, StartedWithAnotherCurrentDirectory) {
+  Add(L"a.txt", 10, 1);
+  Build();
+  const std::wstring elsewhere = dir / L"bin";
+  platform::ForceDirectories(elsewhere);
+  ASSERT_TRUE(CopyFileW(ShippedLauncher().c_str(), (elsewhere + L"\\Setup.exe").c_str(), FALSE));
+  DeleteFileW((project.outputFolder + L"\\Setup.exe").c_str());
+  driver::LaunchOptions options;
+  options.currentDirectory = project.outputFolder;
+  driver::ChildProcess launcher(elsewhere + L"\\Setup.exe", L"", options);
+  const std::wstring target = dir / L"target";
+  HWND window = DriveToReadyPage(launcher.Id(), target);
+  InstallAndFinish(launcher, window);
+  ExpectInstalled(target);
+}
+
+// Exit question from the real window: No keeps the page, Yes ends the program.
+TEST_F(LauncherEndToEnd, ExitQuestion) {
+  Add(L"a.txt", 10, 1);
+  Build();
+  auto launcher = StartPackage();
+  HWND window = driver::WaitForWindow(launcher->Id(), L"", L"Установка программы Лабиринт");
+  HWND cancel = driver::GetChild(window, L"Button", L"Отмена");
+  driver::WaitForEnabled(cancel, true);
+  driver::PostClick(cancel);
+  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDNO);
+  EXPECT_EQ(box.caption, L"Выход");
+  EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+  EXPECT_FALSE(launcher->HasExited());
+  driver::PostClick(cancel);
+  driver::AnswerMessageBox(launcher->Id(), IDYES);
+  EXPECT_EQ(launcher->WaitForExit(), 0u);
+}
+
+// The DLL names (lower case) in a module's import table: what the loader brings in before
+// the module's own code runs.
+std::vector<std::wstring> StaticImports(const std::wstring& path) {
+  std::vector<std::wstring> names;
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return names;
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
+  const auto* base =
+      mapping ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+  if (base) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress != 0) {
+      for (auto* entry =
+               reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+           entry->Name != 0; ++entry) {
+        std::wstring name;
+        for (const char* c = reinterpret_cast<const char*>(base + entry->Name); *c; ++c)
+          name += static_cast<wchar_t>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+        names.push_back(name);
+      }
+    }
+    UnmapViewOfFile(base);
+  }
+  if (mapping) CloseHandle(mapping);
+  CloseHandle(file);
+  return names;
+}
+
+// Every DLL that starting `exe` loads before its first instruction: its static imports, theirs
+// from System32, and so on.
+std::vector<std::wstring> LoadedAtStart(const std::wstring& exe) {
+  std::vector<std::wstring> found;
+  std::vector<std::wstring> pending = StaticImports(exe);
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  while (!pending.empty()) {
+    std::wstring name = pending.back();
+    pending.pop_back();
+    if (std::find(found.begin(), found.end(), name) != found.end()) continue;
+    found.push_back(name);
+    for (std::wstring& more : StaticImports(std::wstring(system) + L"\\" + name))
+      pending.push_back(std::move(more));
+  }
+  return found;
+}
+
+// Makes Wine prefer a DLL beside the program, as Windows searches for a DLL that is not a
+// Known DLL, for one program name (a Windows parent cannot pass WINEDLLOVERRIDES on).
+class NativeFirst {
+ public:
+  NativeFirst(const std::wstring& program, const std::vector<std::wstring>& dlls)
+      : key_(L"Software\\Wine\\AppDefaults\\" + program) {
+    HKEY overrides = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &overrides, nullptr) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot write the DLL overrides");
+    const std::wstring nativeFirst = L"native,builtin";
+    for (const std::wstring& dll : dlls)
+      RegSetValueExW(overrides, dll.c_str(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(nativeFirst.c_str()),
+                     static_cast<DWORD>((nativeFirst.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(overrides);
+  }
+  ~NativeFirst() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+  NativeFirst(const NativeFirst&) = delete;
+  NativeFirst& operator=(const NativeFirst&) = delete;
+
+ private:
+  std::wstring key_;
+};
+
+// A planted DLL of a system name in the package folder never runs. Wine prefers its own
+// DLLs, so each name is set to native first, as Windows would search for it.
+TEST_F(LauncherEndToEnd, PlantedDllsAreNeverLoaded) {
+  project.useLicense = true;
+  project.license.lines = {L"Условия"};
+  project.setupFileName = L"ParceloPlanting.exe";
+  Add(L"a.txt", 10, 1);
+  Build();
+  std::vector<std::wstring> names;
+  for (const wchar_t* name : kPlantedNames) {
+    ASSERT_TRUE(CopyFileW(driver::BesideTestExecutable(L"planted.dll").c_str(),
+                          (project.outputFolder + L"\\" + name + L".dll").c_str(), FALSE));
+    names.push_back(name);
+  }
+  NativeFirst launcherOverrides(project.setupFileName, names);
+  NativeFirst probeOverrides(L"ParceloProbe.exe", names);
+  driver::LaunchOptions options;
+  options.currentDirectory = project.outputFolder;
+  auto planted = [&] {
+    std::vector<std::wstring> loaded;
+    for (const wchar_t* name : kPlantedNames)
+      if (platform::FileExists(project.outputFolder + L"\\" + name + L".dll.loaded"))
+        loaded.push_back(name);
+    return loaded;
+  };
+
+  // The trap works: a program that imports version.dll by name runs the planted one.
+  {
+    const std::wstring probe = project.outputFolder + L"\\ParceloProbe.exe";
+    ASSERT_TRUE(CopyFileW(driver::BesideTestExecutable(L"planting_probe.exe").c_str(),
+                          probe.c_str(), FALSE));
+    driver::ChildProcess unprotected(probe, L"", options);
+    unprotected.WaitForExit();
+    ASSERT_EQ(planted(), std::vector<std::wstring>{L"version"});
+    DeleteFileW((project.outputFolder + L"\\version.dll.loaded").c_str());
+  }
+
+  driver::ChildProcess launcher(project.outputFolder + L"\\" + project.setupFileName, L"", options);
+  HWND window = driver::WaitForWindow(launcher.Id(), L"", L"Установка программы Лабиринт");
+  HWND next = driver::GetChild(window, L"Button", L"Далее >");
+  driver::Click(next);
+  driver::SetChecked(driver::GetChild(window, L"Button", L"Я принимаю условия данного соглашения"),
+                     true);
+  driver::Click(next);
+  // The folder browser brings in the shell's own DLLs.
+  driver::PostClick(driver::GetChild(window, L"Button", L"Просмотр..."));
+  HWND browser = driver::WaitForWindow(launcher.Id(), L"#32770", L"");
+  driver::PressButton(browser, IDCANCEL);
+  driver::WaitForWindowGone(browser);
+  driver::SetText(driver::GetChild(window, L"Edit", project.defaultPath), dir / L"target");
+  driver::Click(next);
+  InstallAndFinish(launcher, window);
+
+  // Only what the system's own DLLs import before the launcher's first instruction, which no
+  // program can keep from its folder: nothing on Windows, whose DLLs a program loads at start
+  // are Known DLLs; version.dll under Wine, whose user32 imports it.
+  const std::vector<std::wstring> atStart =
+      LoadedAtStart(project.outputFolder + L"\\" + project.setupFileName);
+  std::vector<std::wstring> unavoidable;
+  for (const wchar_t* name : kPlantedNames)
+    if (std::find(atStart.begin(), atStart.end(), std::wstring(name) + L".dll") != atStart.end())
+      unavoidable.push_back(name);
+  EXPECT_EQ(planted(), unavoidable);
+  EXPECT_EQ(ReadFile(dir / L"target\\a.txt"), ReadFile(dir / L"src\\a.txt"));
+}
+
+// Wine ignores the requested level, so the manifest's text is what can be checked.
+TEST(LauncherResources, ManifestAndVersionInformation) {
+  HMODULE launcher = LoadLibraryExW(ShippedLauncher().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(launcher, nullptr);
+  HRSRC found = FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest";
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(launcher, found)));
+  const std::string manifest(bytes, SizeofResource(launcher, found));
+  for (const char* part :
+       {"level=\"highestAvailable\"",
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", ">true</dpiAware>"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  EXPECT_NE(FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)), nullptr)
+      << "no version information";
+  EXPECT_NE(FindResourceW(launcher, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr)
+      << "no main icon";
+  FreeLibrary(launcher);
+}
+
+// The launcher's own import table names Known DLLs only; everything else is loaded from
+// System32 on first use.
+TEST(LauncherImports, OnlyKnownDlls) {
+  const std::vector<std::wstring> known = {L"kernel32.dll", L"user32.dll",   L"gdi32.dll",
+                                           L"advapi32.dll", L"msvcrt.dll",   L"shell32.dll",
+                                           L"ole32.dll",    L"oleaut32.dll", L"comdlg32.dll",
+                                           L"shlwapi.dll",  L"imm32.dll"};
+  const std::vector<std::wstring> imports = StaticImports(ShippedLauncher());
+  ASSERT_FALSE(imports.empty());
+  for (const std::wstring& name : imports)
+    EXPECT_NE(std::find(known.begin(), known.end(), name), known.end())
+        << driver::Utf8(name) << " is no Known DLL";
+}
+
+// scripts/test gives the prefix a drive of 1 MB where it may mount one.
+TEST_F(LauncherEndToEnd, FullDiskShowsTheWriteErrorAndNeverCompletes) {
+  const std::optional<std::wstring> fullDisk = testsupport::FullDiskRoot();
+  if (!fullDisk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*fullDisk);
+  Add(L"small.txt", 1000, 1);
+  Add(L"big.bin", 3 * 1024 * 1024, 2);
+  Add(L"after.txt", 10, 3);
+  Build();
+  const std::wstring target = onFullDisk / L"target";
+  auto launcher = StartPackage();
+  HWND window = DriveToReadyPage(launcher->Id(), target);
+  driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
+  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
+  const std::wstring prefix = L"Cannot write file \"" + target + L"\\big.bin\". ";
+  EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << driver::Utf8(box.text);
+  EXPECT_GT(box.text.size(), prefix.size() + 2) << "the system's reason";
+  EXPECT_FALSE(platform::FileExists(target + L"\\big.bin")) << "no shortened file";
+  EXPECT_FALSE(platform::FileExists(target + L"\\after.txt"));
+  EXPECT_EQ(ReadFile(target + L"\\small.txt"), ReadFile(dir / L"src\\small.txt"));
+  HWND cancel = driver::GetChild(window, L"Button", L"Отмена");
+  EXPECT_FALSE(driver::IsEnabled(cancel)) << "never \"Готово\"";
+  driver::Close(window);
+  EXPECT_EQ(launcher->WaitForExit(), 0u);
+}
+
+}  // namespace
