@@ -139,9 +139,25 @@ class BuilderWindow : public ::testing::Test {
     form1->Show();
   }
 
-  // ui::ProcessMessages looks at the queue at most every kMessageIntervalMs: after this the
-  // next call of long work does look.
-  static void PassMessageInterval() { Sleep(static_cast<DWORD>(ui::kMessageIntervalMs) + 5); }
+  // ui::ProcessMessages looks at the queue only when the interval after its last look has
+  // passed, which is longer after a long look. This waits for a short look, then for the
+  // interval after it, so that the next call of long work looks.
+  void PassMessageInterval() {
+    Settle();  // nothing kept back: the look below is short
+    bool looked = false;
+    QueueProbe probe;
+    probe.Post([&] {
+      looked = true;
+      return false;
+    });
+    const ULONGLONG giveUp = GetTickCount64() + 10000;
+    while (!looked && GetTickCount64() < giveUp) {
+      ui::ProcessMessages();
+      Sleep(1);
+    }
+    ASSERT_TRUE(looked) << "ui::ProcessMessages never looked at the queue";
+    Sleep(static_cast<DWORD>(ui::kMessageIntervalMs) + 5);
+  }
   ~BuilderWindow() override {
     platform::ChangeDirectory(before);
     form2.reset();
@@ -492,6 +508,7 @@ TEST_F(BuilderWindow, PickedFilesThatCannotBeOpenedAreNamedInOneMessage) {
 
 TEST_F(BuilderWindow, ListButtonsAndOkWaitWhileAnAddRuns) {
   for (int i = 0; i < 1000; ++i) WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), "x");
+  PassMessageInterval();
   QueueProbe probe;
   std::vector<bool> enabled;
   probe.Post([&] {
@@ -501,7 +518,6 @@ TEST_F(BuilderWindow, ListButtonsAndOkWaitWhileAnAddRuns) {
       enabled.push_back(button->Enabled());
     return false;
   });
-  PassMessageInterval();
   AddFolder(temp / L"src");
   EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, true}));
   EXPECT_TRUE(form1->Button3.Enabled());
