@@ -592,6 +592,12 @@ TEST_F(BuilderWindow, BrokenBuildLeavesTheBuilderUsableAndTheProgressShown) {
   EXPECT_TRUE(IsWindowVisible(form2->Handle()));
   EXPECT_EQ(form2->Label2.Caption(), L"b.bin");
   EXPECT_EQ(form2->ProgressBar1.Position(), 66);
+
+  // Its close box only hides it.
+  SendMessageW(form2->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form2->Destroyed());
+  EXPECT_FALSE(IsWindowVisible(form2->Handle()));
+  EXPECT_FALSE(form1->Destroyed());
 }
 
 TEST_F(BuilderWindow, RefusedProjectShowsItsMessageAndNoProgress) {
