@@ -134,7 +134,7 @@ wine_start() {
     # Wine looks for the fonts of its registry ("MS Sans Serif" is sserifer.fon under code
     # page 1251) in the prefix's Fonts folder, where fonts-wine does not put them.
     cp -u /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-    wine_desktop
+    wine_settings
     # Fails when a server already runs for this prefix, which is as good.
     "$(wineserver_bin)" -p 8>&- 2>/dev/null || true
     # Bring up Wine's services and desktop now, detached from our output: started by the
@@ -149,22 +149,31 @@ wine_start() {
   at_exit wine_stop
 }
 
-# On our own Xvfb, the windows live in a Wine desktop of the screen's size: there is no window
-# manager, so Wine draws the title bars itself, and hiding a window does not wait 2 s for a
-# window manager to confirm it. On the user's display they are windows of that display. A
-# change stops Wine, whose desktop process keeps the mode it started in.
-wine_desktop() {
-  local key='HKCU\Software\Wine\Explorer' virtual=
+# The prefix's settings for tests, made before its server starts, since Wine's desktop
+# process keeps the mode it started in (a change therefore stops Wine):
+# - On our own Xvfb, the windows live in a Wine desktop of the screen's size: there is no
+#   window manager, so Wine draws the title bars itself, and hiding a window does not wait
+#   2 s for a window manager to confirm it. On the user's display they are its windows.
+# - A program that crashes gets no crash dialog, which would hold it, and its test, until
+#   CTest's timeout: winedbg prints the backtrace into the test's output and ends it.
+wine_settings() {
+  local wine explorer='HKCU\Software\Wine\Explorer' changed= virtual=
+  wine=$(wine_bin)
   grep -q '^"Desktop"="Default"' "$WINEPREFIX/user.reg" 2>/dev/null && virtual=1
   if [ -n "${PARCELO_XVFB:-}" ] && [ -z "$virtual" ]; then
-    "$(wine_bin)" reg add "$key" /v Desktop /d Default /f 8>&- </dev/null >/dev/null 2>&1
-    "$(wine_bin)" reg add "$key\Desktops" /v Default /d "$XVFB_SIZE" /f 8>&- </dev/null >/dev/null 2>&1
+    "$wine" reg add "$explorer" /v Desktop /d Default /f 8>&- </dev/null >/dev/null 2>&1
+    "$wine" reg add "$explorer\Desktops" /v Default /d "$XVFB_SIZE" /f 8>&- </dev/null >/dev/null 2>&1
+    changed=1
   elif [ -z "${PARCELO_XVFB:-}" ] && [ -n "$virtual" ]; then
-    "$(wine_bin)" reg delete "$key" /v Desktop /f 8>&- </dev/null >/dev/null 2>&1
-  else
-    return 0
+    "$wine" reg delete "$explorer" /v Desktop /f 8>&- </dev/null >/dev/null 2>&1
+    changed=1
   fi
-  "$(wineserver_bin)" -k 8>&- 2>/dev/null || true
+  if ! grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      8>&- </dev/null >/dev/null 2>&1
+    changed=1
+  fi
+  if [ -n "$changed" ]; then "$(wineserver_bin)" -k 8>&- 2>/dev/null || true; fi
 }
 
 wine_stop() {
