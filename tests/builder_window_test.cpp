@@ -830,6 +830,7 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   ASSERT_TRUE(platform::FileExists(dist + L"\\Parcelo.exe"));
   WriteFile(temp / L"src\\a.txt", "Hello");
   WriteFile(temp / L"src\\b.bin", testsupport::Pattern(250000, 6));
+  WriteFile(temp / L"tree\\sub\\c.txt", "sub");
   const std::wstring out = temp / L"out";
 
   driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
@@ -846,9 +847,13 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   driver::PostClick(driver::GetChild(main, L"Button", L"Добавить файлы"));
   driver::AnswerOpenDialog(parcelo.Id(), {temp / L"src\\a.txt", temp / L"src\\b.bin"});
   driver::WaitForText(count, L"Всего файлов: 2");
+  driver::PostClick(driver::GetChild(main, L"Button", L"Добавить папку"));
+  driver::AnswerFolderBrowser(parcelo.Id(), temp / L"tree");
+  driver::WaitForText(count, L"Всего файлов: 3");
   EXPECT_EQ(driver::ListViewRows(driver::GetNthChild(main, WC_LISTVIEWW, 0)),
             (std::vector<std::vector<std::wstring>>{{L"a.txt", temp / L"src\\", L"5"},
-                                                    {L"b.bin", temp / L"src\\", L"250000"}}));
+                                                    {L"b.bin", temp / L"src\\", L"250000"},
+                                                    {L"sub\\c.txt", temp / L"tree", L"3"}}));
 
   driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
   const driver::MessageBoxInfo done = driver::AnswerMessageBox(parcelo.Id(), IDOK);
@@ -860,6 +865,7 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   Install(out, temp / L"installed");
   EXPECT_EQ(ReadFile(temp / L"installed\\a.txt"), "Hello");
   EXPECT_EQ(ReadFile(temp / L"installed\\b.bin"), ReadFile(temp / L"src\\b.bin"));
+  EXPECT_EQ(ReadFile(temp / L"installed\\sub\\c.txt"), "sub");
 }
 
 }  // namespace
