@@ -35,6 +35,33 @@ class DisabledWhile {
   std::vector<ui::Control*> controls_;
 };
 
+// The progress window as the build drives it: from the moment it shows, the builder window
+// takes no input. A refused project leaves the builder as it was, with its focus.
+class BuildProgress final : public builder::ProgressDisplay {
+ public:
+  BuildProgress(ui::Form& builder, TForm2& window) : builder_(builder), window_(window) {}
+  BuildProgress(const BuildProgress&) = delete;
+  BuildProgress& operator=(const BuildProgress&) = delete;
+  // Usable again when the build ends, whichever way, if it is still there.
+  ~BuildProgress() override {
+    if (!builder_.Destroyed()) builder_.SetEnabled(true);
+  }
+  void Show() override {
+    builder_.SetEnabled(false);
+    window_.Show();
+  }
+  void Close() override { window_.Close(); }
+  void SetPhase(std::wstring_view text) override { window_.SetPhase(text); }
+  void SetFileName(std::wstring_view text) override { window_.SetFileName(text); }
+  void SetTotalBar(int percent) override { window_.SetTotalBar(percent); }
+  void SetFileBar(int percent) override { window_.SetFileBar(percent); }
+  void ProcessMessages() override { window_.ProcessMessages(); }
+
+ private:
+  ui::Form& builder_;
+  TForm2& window_;
+};
+
 void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
   for (ui::Control* control : controls) control->SetEnabled(enabled);
 }
@@ -108,8 +135,8 @@ void TForm1::FormCreate() {
 // The author pressed "OK": the build. The window takes no input meanwhile, but stays painted;
 // a build broken off by an error leaves it usable and the progress window on screen.
 void TForm1::Button1Click() {
-  DisabledWhile building(*this, {this});
-  builder::BuildHost host{.progress = *progressWindow_,
+  BuildProgress progress(*this, *progressWindow_);
+  builder::BuildHost host{.progress = progress,
                           .dialogs = app_.Dialogs(),
                           .closeBuilder = [this] { Close(); },
                           .runArchiver = builder::RunArchiver};

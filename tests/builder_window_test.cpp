@@ -19,6 +19,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/Install.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
 #include "tests/support/WindowDriver.h"
@@ -32,69 +33,6 @@ using testsupport::WriteFile;
 using Log = std::vector<std::wstring>;
 
 constexpr wchar_t kBuilt[] = L"notice:Установочная программа создана";
-
-// Answers every modal dialog from a script and logs what was shown. A picker or a question
-// that the script does not answer fails the test.
-class ScriptedDialogs : public ui::DialogService {
- public:
-  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override {
-    log.push_back(L"box:" + std::wstring(caption) + L"|" + std::wstring(text));
-    flagsShown.push_back(flags);
-    if (onBox) onBox();
-    if ((flags & MB_TYPEMASK) == MB_OK) return IDOK;
-    if (answers.empty()) {
-      ADD_FAILURE() << "unanswered question " << testing::PrintToString(std::wstring(text));
-      return IDCANCEL;
-    }
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void ShowMessage(std::wstring_view text) override {
-    log.push_back(L"notice:" + std::wstring(text));
-  }
-  bool RunOpenDialog(ui::OpenDialog& dialog) override {
-    log.push_back(L"open:" + dialog.filter + L"|" + (dialog.multiSelect ? L"multi" : L"single") +
-                  L"|" + dialog.initialDir);
-    if (picks.empty()) {
-      ADD_FAILURE() << "unanswered open dialog";
-      return false;
-    }
-    std::optional<std::vector<std::wstring>> pick = picks.front();
-    picks.pop_front();
-    if (!pick) return false;
-    dialog.SetFiles(*pick);
-    return true;
-  }
-  bool RunFontDialog(ui::Font& font) override {
-    log.push_back(L"font:" + font.name + L"|" + std::to_wstring(font.size));
-    if (fonts.empty()) {
-      ADD_FAILURE() << "unanswered font dialog";
-      return false;
-    }
-    const auto choose = fonts.front();
-    fonts.pop_front();
-    return choose(font);
-  }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override {
-    log.push_back(L"folder:" + std::wstring(instruction));
-    if (folders.empty()) {
-      ADD_FAILURE() << "unanswered folder browser";
-      return std::nullopt;
-    }
-    std::optional<std::wstring> folder = folders.front();
-    folders.pop_front();
-    return folder;
-  }
-
-  Log log;
-  std::vector<UINT> flagsShown;
-  std::deque<int> answers;
-  std::deque<std::optional<std::vector<std::wstring>>> picks;
-  std::deque<std::function<bool(ui::Font&)>> fonts;
-  std::deque<std::optional<std::wstring>> folders;
-  std::function<void()> onBox;
-};
 
 class FakeRegistry : public builder::ArchiverRegistry {
  public:
@@ -181,7 +119,6 @@ class BuilderWindow : public ::testing::Test {
  protected:
   explicit BuilderWindow(bool closingEnds = false) {
     app.SetTitle(L"Parcelo");
-    app.SetDialogs(dialogs);
     WriteFile(start + L"\\Parcelo.dat", "MZ launcher");
     before = platform::CurrentDirectory();
     platform::ChangeDirectory(start);
@@ -202,9 +139,25 @@ class BuilderWindow : public ::testing::Test {
     form1->Show();
   }
 
-  // ui::ProcessMessages looks at the queue at most every kMessageIntervalMs: after this the
-  // next call of long work does look.
-  static void PassMessageInterval() { Sleep(static_cast<DWORD>(ui::kMessageIntervalMs) + 5); }
+  // ui::ProcessMessages looks at the queue only when the interval after its last look has
+  // passed, which is longer after a long look. This waits for a short look, then for the
+  // interval after it, so that the next call of long work looks.
+  void PassMessageInterval() {
+    Settle();  // nothing kept back: the look below is short
+    bool looked = false;
+    QueueProbe probe;
+    probe.Post([&] {
+      looked = true;
+      return false;
+    });
+    const ULONGLONG giveUp = GetTickCount64() + 10000;
+    while (!looked && GetTickCount64() < giveUp) {
+      ui::ProcessMessages();
+      Sleep(1);
+    }
+    ASSERT_TRUE(looked) << "ui::ProcessMessages never looked at the queue";
+    Sleep(static_cast<DWORD>(ui::kMessageIntervalMs) + 5);
+  }
   ~BuilderWindow() override {
     platform::ChangeDirectory(before);
     form2.reset();
@@ -219,6 +172,41 @@ class BuilderWindow : public ::testing::Test {
     return testsupport::ListViewRows(form1->ListView1.Handle());
   }
 
+  // What the dialogs showed, one line each: "box:<caption>|<text>", "notice:<text>",
+  // "open:<filter>|multi or single|<initial folder>", "font:<face>|<size>", "folder:<text>".
+  Log Logged() const {
+    Log log;
+    for (const testsupport::ShownDialog& shown : dialogs.Shown()) {
+      switch (shown.kind) {
+        case testsupport::DialogKind::MessageBox:
+          log.push_back(L"box:" + shown.caption + L"|" + shown.text);
+          break;
+        case testsupport::DialogKind::Message:
+          log.push_back(L"notice:" + shown.text);
+          break;
+        case testsupport::DialogKind::OpenDialog:
+          log.push_back(L"open:" + shown.filter + L"|" +
+                        (shown.multiSelect ? L"multi" : L"single") + L"|" + shown.initialDir);
+          break;
+        case testsupport::DialogKind::FontDialog:
+          log.push_back(L"font:" + shown.font.name + L"|" + std::to_wstring(shown.font.size));
+          break;
+        case testsupport::DialogKind::FolderBrowser:
+          log.push_back(L"folder:" + shown.text);
+          break;
+      }
+    }
+    return log;
+  }
+  long TimesShown(std::wstring_view line) const {
+    const Log log = Logged();
+    return std::count(log.begin(), log.end(), line);
+  }
+  UINT LastBoxFlags() const {
+    const auto boxes = dialogs.Shown(testsupport::DialogKind::MessageBox);
+    return boxes.empty() ? 0 : boxes.back().flags;
+  }
+
   // Fills the project's fields so that every check passes.
   void FillFields(const std::wstring& output) {
     form1->LabeledEdit1.SetText(L"Атлас");
@@ -228,7 +216,7 @@ class BuilderWindow : public ::testing::Test {
   }
 
   void AddFolder(const std::wstring& folder) {
-    dialogs.folders.push_back(folder);
+    dialogs.AnswerFolderBrowser(folder);
     form1->Button4.Click();
   }
 
@@ -236,7 +224,7 @@ class BuilderWindow : public ::testing::Test {
   const std::wstring start = temp / L"start";
   std::wstring before;
   ui::Application app;
-  ScriptedDialogs dialogs;
+  testsupport::ScriptedDialogs dialogs{app};
   FakeRegistry registry;
   std::unique_ptr<TForm1> form1;
   std::unique_ptr<TForm2> form2;
@@ -314,70 +302,59 @@ TEST_F(BuilderWindow, LoadsATextIntoItsMemoWithOneFileChosen) {
   WriteFile(temp / L"license.txt", "\xCB\xE8\xF6\xE5\xED\xE7\xE8\xFF\r\n\r\nline 3");  // 1251
   f.Memo2.SetLines({L"old"});
 
-  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"license.txt"});
+  dialogs.AnswerOpenDialog({temp / L"license.txt"});
   f.Button9.Click();
   EXPECT_EQ(f.Memo2.Lines(), (std::vector<std::wstring>{L"Лицензия", L"", L"line 3"}));
-  EXPECT_EQ(dialogs.log.back(), L"open:Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*|single|");
+  EXPECT_EQ(Logged().back(), L"open:Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*|single|");
 
-  dialogs.picks.push_back(std::nullopt);  // cancelled
+  dialogs.CancelOpenDialog();  // cancelled
   f.Button9.Click();
   EXPECT_EQ(f.Memo2.Lines().size(), 3u);
 
   // A file that cannot be read: the error report, and the memo keeps its lines.
-  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"missing.txt"});
+  dialogs.AnswerOpenDialog({temp / L"missing.txt"});
+  dialogs.AnswerMessageBox(IDOK);
   f.Button9.Click();
-  ASSERT_EQ(dialogs.log.back().rfind(L"box:Parcelo|Cannot open file \"" + temp / L"missing.txt", 0),
+  ASSERT_EQ(Logged().back().rfind(L"box:Parcelo|Cannot open file \"" + temp / L"missing.txt", 0),
             0u)
-      << testing::PrintToString(dialogs.log.back());
-  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONERROR});
+      << testing::PrintToString(Logged().back());
+  EXPECT_EQ(LastBoxFlags(), UINT{MB_OK | MB_ICONERROR});
   EXPECT_EQ(f.Memo2.Lines().size(), 3u);
 
   // "Добавить файлы" switches several files back on, on the same dialog.
-  dialogs.picks.push_back(std::nullopt);
+  dialogs.CancelOpenDialog();
   f.Button3.Click();
-  EXPECT_EQ(dialogs.log.back(), L"open:Любые файлы (*.*)|*.*|multi|");
+  EXPECT_EQ(Logged().back(), L"open:Любые файлы (*.*)|*.*|multi|");
 }
 
 TEST_F(BuilderWindow, FontChoiceShowsInTheMemoAndReachesSetupIni) {
   TForm1& f = *form1;
   f.CheckBox1.SetChecked(true);
-  dialogs.fonts.push_back([](ui::Font& font) {
-    font.name = L"Arial";
-    font.size = 14;
-    font.bold = true;
-    font.color = 0x0000FF;
-    return true;
-  });
+  dialogs.AnswerFontDialog({.name = L"Arial", .size = 14, .color = 0x0000FF, .bold = true});
   f.Button8.Click();
-  EXPECT_EQ(dialogs.log.back(), L"font:MS Sans Serif|8");
+  EXPECT_EQ(Logged().back(), L"font:MS Sans Serif|8");
   EXPECT_TRUE(f.Memo1.GetFont().bold);
   EXPECT_EQ(f.Memo1.GetFont().size, 14);
 
-  dialogs.fonts.push_back([](ui::Font& font) {
-    font.size = 30;
-    return false;  // cancelled
-  });
+  dialogs.CancelFontDialog();
   f.Button8.Click();
   EXPECT_EQ(f.Memo1.GetFont().size, 14);
 
   // The licence font confirmed unchanged in the system dialog at 144 dots per inch: the
   // dialog starts from a 16-pixel height and reports 8 points, which is what is stored.
-  dialogs.fonts.push_back([](ui::Font& font) {
-    const LOGFONTW start = ui::FontDialogStart(font, 144);
-    EXPECT_EQ(start.lfHeight, -16);
-    font = ui::FontDialogResult(start, 80, ui::ToColorRef(font.color));
-    return true;
-  });
+  const LOGFONTW at144 = ui::FontDialogStart(ui::DefaultFont(), 144);
+  EXPECT_EQ(at144.lfHeight, -16);
+  dialogs.AnswerFontDialog(ui::FontDialogResult(at144, 80, ui::ToColorRef(ui::kWindowText)));
   f.CheckBox2.SetChecked(true);
   f.Button10.Click();
-  EXPECT_EQ(dialogs.log.back(), L"font:MS Sans Serif|8");
+  EXPECT_EQ(Logged().back(), L"font:MS Sans Serif|8");
   EXPECT_EQ(f.Memo2.GetFont().size, 8);
 
   WriteFile(temp / L"src\\a.txt", "a");
   FillFields(temp / L"out");
   AddFolder(temp / L"src");
   f.Button1.Click();
-  ASSERT_EQ(dialogs.log.back(), kBuilt);
+  ASSERT_EQ(Logged().back(), kBuilt);
   const std::string ini = ReadFile(temp / L"out\\setup.ini");
   EXPECT_NE(ini.find("[ReadMe]\r\nFontName=Arial\r\nSize=14\r\nColor=255\r\n"), std::string::npos);
   // A confirmed dialog gives the colour as RGB.
@@ -388,12 +365,9 @@ TEST_F(BuilderWindow, FontChoiceShowsInTheMemoAndReachesSetupIni) {
 }
 
 TEST_F(BuilderWindow, FontAt96DotsPerInchKeepsItsPointSize) {
-  dialogs.fonts.push_back([](ui::Font& font) {
-    const LOGFONTW start = ui::FontDialogStart(font, 96);
-    EXPECT_EQ(start.lfHeight, -11);
-    font = ui::FontDialogResult(start, 80, ui::ToColorRef(font.color));
-    return true;
-  });
+  const LOGFONTW at96 = ui::FontDialogStart(ui::DefaultFont(), 96);
+  EXPECT_EQ(at96.lfHeight, -11);
+  dialogs.AnswerFontDialog(ui::FontDialogResult(at96, 80, ui::ToColorRef(ui::kWindowText)));
   form1->CheckBox1.SetChecked(true);
   form1->Button8.Click();
   EXPECT_EQ(form1->CurrentProject().readMe.font.size, 8);
@@ -404,10 +378,10 @@ TEST_F(BuilderWindow, ExitAnsweredNoChangesNothing) {
   WriteFile(temp / L"src\\a.txt", "abc");
   AddFolder(temp / L"src");
   form1->LabeledEdit1.SetText(L"Атлас");
-  dialogs.answers.push_back(IDNO);
+  dialogs.AnswerMessageBox(IDNO);
   form1->Button2.Click();
-  EXPECT_EQ(dialogs.log.back(), L"box:Выход|Вы дейтсвительно хотите выйти ?");
-  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON1});
+  EXPECT_EQ(Logged().back(), L"box:Выход|Вы дейтсвительно хотите выйти ?");
+  EXPECT_EQ(LastBoxFlags(), UINT{MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON1});
   EXPECT_FALSE(form1->Destroyed());
   EXPECT_EQ(form1->LabeledEdit1.Text(), L"Атлас");
   EXPECT_EQ(form1->Files().EntryCount(), 1);
@@ -423,9 +397,9 @@ TEST_F(BuilderWindow, FolderScanListsHiddenAndSystemFilesBelowTheRoot) {
   SetFileAttributesW((games + L"\\hidden.dat").c_str(), FILE_ATTRIBUTE_HIDDEN);
   SetFileAttributesW((games + L"\\system.dat").c_str(), FILE_ATTRIBUTE_SYSTEM);
 
-  dialogs.folders.push_back(std::nullopt);  // cancelled
+  dialogs.CancelFolderBrowser();  // cancelled
   form1->Button4.Click();
-  EXPECT_EQ(dialogs.log.back(), L"folder:Выберите папку");
+  EXPECT_EQ(Logged().back(), L"folder:Выберите папку");
   EXPECT_TRUE(Rows().empty());
 
   AddFolder(games);
@@ -437,7 +411,7 @@ TEST_F(BuilderWindow, FolderScanListsHiddenAndSystemFilesBelowTheRoot) {
                                                           {L"system.dat", games, L"1"}}));
   EXPECT_EQ(Shown(form1->Label1), L"Всего файлов: 4");
   EXPECT_EQ(Shown(form1->Label2), L"Общий размер: 11 байт");
-  EXPECT_EQ(dialogs.log.back(), L"folder:Выберите папку") << "nothing was left out";
+  EXPECT_EQ(Logged().back(), L"folder:Выберите папку") << "nothing was left out";
 
   AddFolder(games + L"\\");
   EXPECT_EQ(Rows().size(), 8u);
@@ -470,7 +444,7 @@ TEST_F(BuilderWindow, RemovesTheSelectedRowsAndClears) {
     WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), std::string(i + 1, 'x'));
   std::vector<std::wstring> picked;
   for (int i = 0; i < 5; ++i) picked.push_back(temp / (L"src\\f" + std::to_wstring(i) + L".bin"));
-  dialogs.picks.push_back(picked);
+  dialogs.AnswerOpenDialog(picked);
   form1->Button3.Click();
   const HWND view = form1->ListView1.Handle();
   EXPECT_EQ(Rows()[0], (std::vector<std::wstring>{L"f0.bin", temp / L"src\\", L"1"}));
@@ -500,28 +474,31 @@ TEST_F(BuilderWindow, TotalsGoBeyond32BitsAndOversizedFilesAreNamed) {
   MakeLongFile(big + L"\\a.bin", 2147483647);
   MakeLongFile(big + L"\\b.bin", 2147483647);
   MakeLongFile(big + L"\\c.bin", 2147483648);
+  dialogs.AnswerMessageBox(IDOK);  // the files left out
   AddFolder(big);
   EXPECT_EQ(Rows().size(), 2u);
   EXPECT_EQ(Shown(form1->Label2), L"Общий размер: 4294967294 байт");
   EXPECT_EQ(form1->Files().TotalSize(), 4294967294);
-  EXPECT_EQ(dialogs.log.back(), L"box:Внимание!|Эти файлы не добавлены в список:\r" + big +
-                                    L"\\c.bin - размер 2147483648 байт, а в установку "
-                                    L"помещаются файлы до 2147483647 байт");
-  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONWARNING});
+  EXPECT_EQ(Logged().back(), L"box:Внимание!|Эти файлы не добавлены в список:\r" + big +
+                                 L"\\c.bin - размер 2147483648 байт, а в установку "
+                                 L"помещаются файлы до 2147483647 байт");
+  EXPECT_EQ(LastBoxFlags(), UINT{MB_OK | MB_ICONWARNING});
 }
 
 TEST_F(BuilderWindow, PickedFilesThatCannotBeOpenedAreNamedInOneMessage) {
   WriteFile(temp / L"src\\a.txt", "12345");
   WriteFile(temp / L"src\\held.txt", "held");
   auto held = platform::FileStream::OpenRead(temp / L"src\\held.txt");
-  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"src\\a.txt", temp / L"src\\held.txt",
-                                                    temp / L"src\\typed.txt"});
+  dialogs.AnswerMessageBox(IDOK);  // the files left out
+  dialogs.AnswerOpenDialog(
+      {temp / L"src\\a.txt", temp / L"src\\held.txt", temp / L"src\\typed.txt"});
   form1->Button3.Click();
   EXPECT_EQ(Rows(), (std::vector<std::vector<std::wstring>>{{L"a.txt", temp / L"src\\", L"5"}}));
-  ASSERT_EQ(std::count_if(dialogs.log.begin(), dialogs.log.end(),
+  const Log log = Logged();
+  ASSERT_EQ(std::count_if(log.begin(), log.end(),
                           [](const std::wstring& entry) { return entry.starts_with(L"box:"); }),
             1);
-  const std::wstring& message = dialogs.log.back();
+  const std::wstring& message = log.back();
   EXPECT_NE(message.find(L"\r" + temp / L"src\\held.txt - не удаётся открыть: "),
             std::wstring::npos)
       << testing::PrintToString(message);
@@ -531,6 +508,7 @@ TEST_F(BuilderWindow, PickedFilesThatCannotBeOpenedAreNamedInOneMessage) {
 
 TEST_F(BuilderWindow, ListButtonsAndOkWaitWhileAnAddRuns) {
   for (int i = 0; i < 1000; ++i) WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), "x");
+  PassMessageInterval();
   QueueProbe probe;
   std::vector<bool> enabled;
   probe.Post([&] {
@@ -540,7 +518,6 @@ TEST_F(BuilderWindow, ListButtonsAndOkWaitWhileAnAddRuns) {
       enabled.push_back(button->Enabled());
     return false;
   });
-  PassMessageInterval();
   AddFolder(temp / L"src");
   EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, true}));
   EXPECT_TRUE(form1->Button3.Enabled());
@@ -559,11 +536,11 @@ TEST_F(BuilderWindow, OkBuildsAPackageThatInstalls) {
   form1->CheckBox1.SetChecked(true);
   form1->Memo1.SetLines({L"Информация", L"о программе"});
   AddFolder(temp / L"src");
-  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"single\\one.bin"});
+  dialogs.AnswerOpenDialog({temp / L"single\\one.bin"});
   form1->Button3.Click();
 
   form1->Button1.Click();
-  EXPECT_EQ(dialogs.log.back(), kBuilt);
+  EXPECT_EQ(Logged().back(), kBuilt);
   EXPECT_TRUE(form1->Destroyed()) << "a finished build closes the builder";
   EXPECT_FALSE(IsWindowVisible(form2->Handle()));
   EXPECT_EQ(ReadFile(out + L"\\Setup.exe"), "MZ launcher");
@@ -594,7 +571,7 @@ TEST_F(BuilderWindow, BuilderTakesNoInputDuringABuild) {
     return !form1->Destroyed();
   });
   form1->Button1.Click();
-  EXPECT_EQ(dialogs.log.back(), kBuilt);
+  EXPECT_EQ(Logged().back(), kBuilt);
   EXPECT_GT(progressSeen, 0) << "the timer never ran during the build";
   EXPECT_EQ(builderEnabled, 0);
 }
@@ -603,24 +580,31 @@ TEST_F(BuilderWindow, BrokenBuildLeavesTheBuilderUsableAndTheProgressShown) {
   WriteFile(temp / L"src\\a.bin", testsupport::Pattern(300000, 1));
   WriteFile(temp / L"src\\b.bin", "b");
   FillFields(temp / L"out");
-  dialogs.picks.push_back(std::vector<std::wstring>{temp / L"src\\a.bin", temp / L"src\\b.bin"});
+  dialogs.AnswerOpenDialog({temp / L"src\\a.bin", temp / L"src\\b.bin"});
   form1->Button3.Click();
   platform::RemoveFile(temp / L"src\\b.bin");
+  dialogs.AnswerMessageBox(IDOK);  // the error report
   form1->Button1.Click();
-  EXPECT_EQ(dialogs.log.back().rfind(L"box:Parcelo|Cannot open file \"" + temp / L"src\\b.bin", 0),
-            0u)
-      << testing::PrintToString(dialogs.log.back());
+  EXPECT_EQ(Logged().back().rfind(L"box:Parcelo|Cannot open file \"" + temp / L"src\\b.bin", 0), 0u)
+      << testing::PrintToString(Logged().back());
   EXPECT_FALSE(form1->Destroyed());
   EXPECT_TRUE(form1->Enabled());
   EXPECT_TRUE(IsWindowVisible(form2->Handle()));
   EXPECT_EQ(form2->Label2.Caption(), L"b.bin");
   EXPECT_EQ(form2->ProgressBar1.Position(), 66);
+
+  // Its close box only hides it.
+  SendMessageW(form2->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form2->Destroyed());
+  EXPECT_FALSE(IsWindowVisible(form2->Handle()));
+  EXPECT_FALSE(form1->Destroyed());
 }
 
 TEST_F(BuilderWindow, RefusedProjectShowsItsMessageAndNoProgress) {
+  dialogs.AnswerMessageBox(IDOK);
   form1->Button1.Click();
-  EXPECT_EQ(dialogs.log, (Log{L"box:Ошибка!|Не введено название продукта"}));
-  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONSTOP});
+  EXPECT_EQ(Logged(), (Log{L"box:Ошибка!|Не введено название продукта"}));
+  EXPECT_EQ(LastBoxFlags(), UINT{MB_OK | MB_ICONSTOP});
   EXPECT_FALSE(IsWindowVisible(form2->Handle()));
   EXPECT_TRUE(form1->Enabled());
 }
@@ -632,16 +616,18 @@ TEST_F(BuilderWindow, FullDiskShowsTheWriteErrorAndNoSuccess) {
   const std::wstring out = *disk + L"parcelo-" + std::to_wstring(GetCurrentProcessId());
   FillFields(out);
   AddFolder(temp / L"src");
+  dialogs.AnswerMessageBox(IDOK);  // the error report
   form1->Button1.Click();
   testsupport::RemoveTree(out);
-  ASSERT_FALSE(dialogs.log.empty());
-  const std::wstring& report = dialogs.log.back();
+  const Log log = Logged();
+  ASSERT_FALSE(log.empty());
+  const std::wstring& report = log.back();
   EXPECT_EQ(report.rfind(L"box:Parcelo|Cannot write file \"" + out + L"\\data.dat\". " +
                              platform::SystemMessage(ERROR_DISK_FULL),
                          0),
             0u)
       << testing::PrintToString(report);
-  EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), kBuilt), 0);
+  EXPECT_EQ(TimesShown(kBuilt), 0);
 }
 
 // Saves what the screen shows of the window's client area as a 24-bit BMP (under Xvfb, with
@@ -747,9 +733,9 @@ TEST_F(ArchiverGroup, FoundArchiverGivesTheStandardFolder) {
   EXPECT_EQ(f.Edit1.BackColor(), ui::kWhite);
   EXPECT_TRUE(f.Button11.Enabled());
   f.Edit1.SetText(L"D:\\Other\\WinRAR.exe");
-  dialogs.picks.push_back(std::nullopt);
+  dialogs.CancelOpenDialog();
   f.Button11.Click();
-  EXPECT_EQ(dialogs.log.back(), L"open:WinRAR.exe|WinRAR.exe|multi|C:\\Program Files\\WinRAR\\");
+  EXPECT_EQ(Logged().back(), L"open:WinRAR.exe|WinRAR.exe|multi|C:\\Program Files\\WinRAR\\");
 
   f.RadioButton1.SetChecked(true);
   EXPECT_EQ(f.Edit1.Text(), path) << "the edit is discarded";
@@ -762,14 +748,15 @@ TEST_F(ArchiverGroup, FoundArchiverGivesTheStandardFolder) {
   EXPECT_FALSE(f.RadioButton2.Enabled());
   EXPECT_EQ(f.Edit1.Text(), path);
   EXPECT_EQ(f.Edit1.BackColor(), ui::kButtonFace);
-  EXPECT_TRUE(dialogs.log.size() == 1) << "no warning when the archiver is found";
+  EXPECT_TRUE(Logged().size() == 1) << "no warning when the archiver is found";
 }
 
 TEST_F(ArchiverGroup, MissingArchiverWarnsAndAsksForItsPath) {
   TForm1& f = *form1;
+  dialogs.AnswerMessageBox(IDOK);
   f.CheckBox3.SetChecked(true);
-  EXPECT_EQ(dialogs.log, (Log{L"box:Внимание!|Программа WinRAR не найдена на вашем компьютере"}));
-  EXPECT_EQ(dialogs.flagsShown.back(), UINT{MB_OK | MB_ICONWARNING});
+  EXPECT_EQ(Logged(), (Log{L"box:Внимание!|Программа WinRAR не найдена на вашем компьютере"}));
+  EXPECT_EQ(LastBoxFlags(), UINT{MB_OK | MB_ICONWARNING});
   EXPECT_TRUE(f.RadioButton2.Checked());
   EXPECT_FALSE(f.RadioButton1.Enabled());
   EXPECT_TRUE(f.Edit1.Enabled());
@@ -777,14 +764,16 @@ TEST_F(ArchiverGroup, MissingArchiverWarnsAndAsksForItsPath) {
   EXPECT_EQ(f.Edit1.Text(), L"");
   EXPECT_TRUE(f.Button11.Enabled());
 
-  dialogs.picks.push_back(std::vector<std::wstring>{L"D:\\Tools\\WinRAR.exe"});
+  dialogs.AnswerOpenDialog({L"D:\\Tools\\WinRAR.exe"});
   f.Button11.Click();
-  EXPECT_EQ(dialogs.log.back(), L"open:WinRAR.exe|WinRAR.exe|multi|") << "no folder set";
+  EXPECT_EQ(Logged().back(), L"open:WinRAR.exe|WinRAR.exe|multi|") << "no folder set";
   EXPECT_EQ(f.Edit1.Text(), L"D:\\Tools\\WinRAR.exe");
 
+  dialogs.AnswerMessageBox(IDOK);
   f.CheckBox3.SetChecked(false);
   f.CheckBox3.SetChecked(true);
-  EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(),
+  const Log log = Logged();
+  EXPECT_EQ(std::count(log.begin(), log.end(),
                        L"box:Внимание!|Программа WinRAR не найдена на вашем компьютере"),
             2);
 }
@@ -806,17 +795,17 @@ TEST_F(Ending, CloseBoxDuringAnAddEndsIt) {
   EXPECT_TRUE(form1->Destroyed());
   EXPECT_TRUE(ui::Terminating());
   EXPECT_LT(form1->Files().EntryCount(), 3000);
-  EXPECT_EQ(dialogs.log, (Log{L"folder:Выберите папку"})) << "no report after the end";
+  EXPECT_EQ(Logged(), (Log{L"folder:Выберите папку"})) << "no report after the end";
 }
 
 TEST_F(Ending, ExitAnsweredYesDuringAnAddEndsIt) {
-  dialogs.answers.push_back(IDYES);
+  dialogs.AnswerMessageBox(IDYES);
   PassMessageInterval();
   PostMessageW(form1->Button2.Handle(), BM_CLICK, 0, 0);
   AddFolder(temp / L"many");
   EXPECT_TRUE(form1->Destroyed());
   EXPECT_LT(form1->Files().EntryCount(), 3000);
-  EXPECT_EQ(dialogs.log,
+  EXPECT_EQ(Logged(),
             (Log{L"folder:Выберите папку", L"box:Выход|Вы дейтсвительно хотите выйти ?"}));
 }
 
@@ -828,7 +817,7 @@ TEST_F(Ending, CloseBoxDuringABuildEndsItWithoutSuccess) {
   PostMessageW(form1->Handle(), WM_CLOSE, 0, 0);
   form1->Button1.Click();
   EXPECT_TRUE(form1->Destroyed());
-  EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), kBuilt), 0);
+  EXPECT_EQ(TimesShown(kBuilt), 0);
   EXPECT_FALSE(platform::FileExists(temp / L"out\\Setup.exe"));
 }
 
@@ -841,6 +830,7 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   ASSERT_TRUE(platform::FileExists(dist + L"\\Parcelo.exe"));
   WriteFile(temp / L"src\\a.txt", "Hello");
   WriteFile(temp / L"src\\b.bin", testsupport::Pattern(250000, 6));
+  WriteFile(temp / L"tree\\sub\\c.txt", "sub");
   const std::wstring out = temp / L"out";
 
   driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
@@ -857,9 +847,13 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   driver::PostClick(driver::GetChild(main, L"Button", L"Добавить файлы"));
   driver::AnswerOpenDialog(parcelo.Id(), {temp / L"src\\a.txt", temp / L"src\\b.bin"});
   driver::WaitForText(count, L"Всего файлов: 2");
+  driver::PostClick(driver::GetChild(main, L"Button", L"Добавить папку"));
+  driver::AnswerFolderBrowser(parcelo.Id(), temp / L"tree");
+  driver::WaitForText(count, L"Всего файлов: 3");
   EXPECT_EQ(driver::ListViewRows(driver::GetNthChild(main, WC_LISTVIEWW, 0)),
             (std::vector<std::vector<std::wstring>>{{L"a.txt", temp / L"src\\", L"5"},
-                                                    {L"b.bin", temp / L"src\\", L"250000"}}));
+                                                    {L"b.bin", temp / L"src\\", L"250000"},
+                                                    {L"sub\\c.txt", temp / L"tree", L"3"}}));
 
   driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
   const driver::MessageBoxInfo done = driver::AnswerMessageBox(parcelo.Id(), IDOK);
@@ -871,6 +865,7 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   Install(out, temp / L"installed");
   EXPECT_EQ(ReadFile(temp / L"installed\\a.txt"), "Hello");
   EXPECT_EQ(ReadFile(temp / L"installed\\b.bin"), ReadFile(temp / L"src\\b.bin"));
+  EXPECT_EQ(ReadFile(temp / L"installed\\sub\\c.txt"), "sub");
 }
 
 }  // namespace
