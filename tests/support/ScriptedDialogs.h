@@ -57,8 +57,10 @@ class ScriptedDialogs final : public ui::DialogService {
       std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)> answer);
   void CancelOpenDialog();
   void AnswerFontDialog(ui::Font font);
+  void AnswerFontDialog(std::function<std::optional<ui::Font>(const ShownDialog&)> answer);
   void CancelFontDialog();
   void AnswerFolderBrowser(std::wstring path);
+  void AnswerFolderBrowser(std::function<std::optional<std::wstring>(const ShownDialog&)> answer);
   void CancelFolderBrowser();
 
   const std::vector<ShownDialog>& Shown() const { return shown_; }
@@ -82,8 +84,8 @@ class ScriptedDialogs final : public ui::DialogService {
   std::deque<std::function<int(const ShownDialog&)>> messageBoxAnswers_;
   std::deque<std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)>>
       openAnswers_;
-  std::deque<std::optional<ui::Font>> fontAnswers_;
-  std::deque<std::optional<std::wstring>> folderAnswers_;
+  std::deque<std::function<std::optional<ui::Font>(const ShownDialog&)>> fontAnswers_;
+  std::deque<std::function<std::optional<std::wstring>(const ShownDialog&)>> folderAnswers_;
 };
 
 std::string ToString(DialogKind kind);
