@@ -38,7 +38,8 @@ struct ShownDialog {
 // (ADD_FAILURE naming it) and is cancelled (IDCANCEL, else IDNO, else the only button), so
 // that a test never hangs on a modal window. Answers left unused at destruction fail too.
 // An answer can be a function, called while the dialog is "on screen", to look at the
-// program's state at that moment or act on it.
+// program's state at that moment or act on it. A notice (ShowMessage) has only OK: it needs
+// no answer and is recorded.
 class ScriptedDialogs final : public ui::DialogService {
  public:
   ScriptedDialogs() = default;
@@ -51,7 +52,8 @@ class ScriptedDialogs final : public ui::DialogService {
   // The button pressed (IDOK, IDYES, ...); it must be one of the box's buttons.
   void AnswerMessageBox(int button);
   void AnswerMessageBox(std::function<int(const ShownDialog&)> answer);
-  // The paths the open dialog returns; nothing cancels it.
+  // The paths the open dialog stores with SetFiles (more than one fails the test when the
+  // dialog is not multi-select); a function that answers nothing cancels the dialog.
   void AnswerOpenDialog(std::vector<std::wstring> paths);
   void AnswerOpenDialog(
       std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)> answer);
