@@ -64,11 +64,23 @@ TEST(ScriptedDialogsTest, AnswerFunctionSeesTheDialogWhileShown) {
   });
   dialogs.AnswerOpenDialog(
       [](const ShownDialog& open) { return std::vector<std::wstring>{open.initialDir + L"\\x"}; });
+  dialogs.AnswerFontDialog([](const ShownDialog& shown) {
+    ui::Font bigger = shown.font;
+    bigger.size = 12;
+    return bigger;
+  });
+  dialogs.AnswerFolderBrowser([](const ShownDialog& shown) { return L"C:\\" + shown.text; });
   EXPECT_EQ(dialogs.ShowMessageBox(L"Заменить?", L"", MB_YESNOCANCEL), IDCANCEL);
   ui::OpenDialog open;
   open.initialDir = L"C:\\dir";
   ASSERT_TRUE(dialogs.RunOpenDialog(open));
   EXPECT_EQ(open.FileName(), L"C:\\dir\\x");
+  ui::Font font;
+  font.bold = true;
+  ASSERT_TRUE(dialogs.RunFontDialog(font));
+  EXPECT_EQ(font.size, 12);
+  EXPECT_TRUE(font.bold);
+  EXPECT_EQ(dialogs.BrowseForFolder(L"Папка"), L"C:\\Папка");
 }
 
 TEST(ScriptedDialogsTest, UnexpectedDialogsFailAndAreCancelled) {

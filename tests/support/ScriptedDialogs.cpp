@@ -98,19 +98,29 @@ void ScriptedDialogs::CancelOpenDialog() {
 }
 
 void ScriptedDialogs::AnswerFontDialog(ui::Font font) {
-  fontAnswers_.push_back(std::move(font));
+  AnswerFontDialog([font = std::move(font)](const ShownDialog&) { return font; });
+}
+
+void ScriptedDialogs::AnswerFontDialog(
+    std::function<std::optional<ui::Font>(const ShownDialog&)> answer) {
+  fontAnswers_.push_back(std::move(answer));
 }
 
 void ScriptedDialogs::CancelFontDialog() {
-  fontAnswers_.push_back(std::nullopt);
+  AnswerFontDialog([](const ShownDialog&) { return std::nullopt; });
 }
 
 void ScriptedDialogs::AnswerFolderBrowser(std::wstring path) {
-  folderAnswers_.push_back(std::move(path));
+  AnswerFolderBrowser([path = std::move(path)](const ShownDialog&) { return path; });
+}
+
+void ScriptedDialogs::AnswerFolderBrowser(
+    std::function<std::optional<std::wstring>(const ShownDialog&)> answer) {
+  folderAnswers_.push_back(std::move(answer));
 }
 
 void ScriptedDialogs::CancelFolderBrowser() {
-  folderAnswers_.push_back(std::nullopt);
+  AnswerFolderBrowser([](const ShownDialog&) { return std::nullopt; });
 }
 
 std::vector<ShownDialog> ScriptedDialogs::Shown(DialogKind kind) const {
@@ -207,14 +217,16 @@ bool ScriptedDialogs::RunOpenDialog(ui::OpenDialog& dialog) {
 bool ScriptedDialogs::RunFontDialog(ui::Font& font) {
   ShownDialog shown{.kind = DialogKind::FontDialog};
   shown.font = font;
+  const size_t index = shown_.size();
   Record(std::move(shown));
   if (fontAnswers_.empty()) {
     ADD_FAILURE() << "unexpected font dialog for " << Quoted(font.name);
     return false;
   }
-  std::optional<ui::Font> answer = std::move(fontAnswers_.front());
+  auto script = std::move(fontAnswers_.front());
   fontAnswers_.pop_front();
-  shown_.back().scripted = true;
+  shown_[index].scripted = true;
+  std::optional<ui::Font> answer = script(shown_[index]);
   if (!answer) return false;
   font = std::move(*answer);
   return true;
@@ -223,15 +235,16 @@ bool ScriptedDialogs::RunFontDialog(ui::Font& font) {
 std::optional<std::wstring> ScriptedDialogs::BrowseForFolder(std::wstring_view instruction) {
   ShownDialog shown{.kind = DialogKind::FolderBrowser};
   shown.text = instruction;
+  const size_t index = shown_.size();
   Record(std::move(shown));
   if (folderAnswers_.empty()) {
     ADD_FAILURE() << "unexpected folder browser " << Quoted(instruction);
     return std::nullopt;
   }
-  std::optional<std::wstring> answer = std::move(folderAnswers_.front());
+  auto script = std::move(folderAnswers_.front());
   folderAnswers_.pop_front();
-  shown_.back().scripted = true;
-  return answer;
+  shown_[index].scripted = true;
+  return script(shown_[index]);
 }
 
 }  // namespace testsupport

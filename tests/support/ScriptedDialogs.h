@@ -38,7 +38,8 @@ struct ShownDialog {
 // (ADD_FAILURE naming it) and is cancelled (IDCANCEL, else IDNO, else the only button), so
 // that a test never hangs on a modal window. Answers left unused at destruction fail too.
 // An answer can be a function, called while the dialog is "on screen", to look at the
-// program's state at that moment or act on it.
+// program's state at that moment or act on it. A notice (ShowMessage) has only OK: it needs
+// no answer and is recorded.
 class ScriptedDialogs final : public ui::DialogService {
  public:
   ScriptedDialogs() = default;
@@ -51,14 +52,17 @@ class ScriptedDialogs final : public ui::DialogService {
   // The button pressed (IDOK, IDYES, ...); it must be one of the box's buttons.
   void AnswerMessageBox(int button);
   void AnswerMessageBox(std::function<int(const ShownDialog&)> answer);
-  // The paths the open dialog returns; nothing cancels it.
+  // The paths the open dialog stores with SetFiles (more than one fails the test when the
+  // dialog is not multi-select); a function that answers nothing cancels the dialog.
   void AnswerOpenDialog(std::vector<std::wstring> paths);
   void AnswerOpenDialog(
       std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)> answer);
   void CancelOpenDialog();
   void AnswerFontDialog(ui::Font font);
+  void AnswerFontDialog(std::function<std::optional<ui::Font>(const ShownDialog&)> answer);
   void CancelFontDialog();
   void AnswerFolderBrowser(std::wstring path);
+  void AnswerFolderBrowser(std::function<std::optional<std::wstring>(const ShownDialog&)> answer);
   void CancelFolderBrowser();
 
   const std::vector<ShownDialog>& Shown() const { return shown_; }
@@ -82,8 +86,8 @@ class ScriptedDialogs final : public ui::DialogService {
   std::deque<std::function<int(const ShownDialog&)>> messageBoxAnswers_;
   std::deque<std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)>>
       openAnswers_;
-  std::deque<std::optional<ui::Font>> fontAnswers_;
-  std::deque<std::optional<std::wstring>> folderAnswers_;
+  std::deque<std::function<std::optional<ui::Font>(const ShownDialog&)>> fontAnswers_;
+  std::deque<std::function<std::optional<std::wstring>(const ShownDialog&)>> folderAnswers_;
 };
 
 std::string ToString(DialogKind kind);
