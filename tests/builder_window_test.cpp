@@ -613,12 +613,12 @@ TEST_F(BuilderWindow, FullDiskShowsTheWriteErrorAndNoSuccess) {
   const std::optional<std::wstring> disk = testsupport::FullDiskRoot();
   if (!disk) GTEST_SKIP() << testsupport::kNoFullDisk;
   WriteFile(temp / L"src\\big.bin", testsupport::Pattern(3 << 20, 5));
-  const std::wstring out = *disk + L"parcelo-" + std::to_wstring(GetCurrentProcessId());
+  TempDir onFullDisk(*disk);
+  const std::wstring out = onFullDisk / L"out";
   FillFields(out);
   AddFolder(temp / L"src");
   dialogs.AnswerMessageBox(IDOK);  // the error report
   form1->Button1.Click();
-  testsupport::RemoveTree(out);
   const Log log = Logged();
   ASSERT_FALSE(log.empty());
   const std::wstring& report = log.back();
@@ -866,6 +866,28 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   EXPECT_EQ(ReadFile(temp / L"installed\\a.txt"), "Hello");
   EXPECT_EQ(ReadFile(temp / L"installed\\b.bin"), ReadFile(temp / L"src\\b.bin"));
   EXPECT_EQ(ReadFile(temp / L"installed\\sub\\c.txt"), "sub");
+}
+
+// Wine does not act on the manifest's requests, so its text is what can be checked.
+TEST(ShippedParcelo, CarriesManifestVersionInformationAndIcon) {
+  const std::wstring exe =
+      platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.exe"));
+  HMODULE parcelo = LoadLibraryExW(exe.c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(parcelo, nullptr);
+  HRSRC found = FindResourceW(parcelo, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(found, nullptr) << "no manifest";
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(parcelo, found)));
+  const std::string manifest(bytes, SizeofResource(parcelo, found));
+  for (const char* part :
+       {"level=\"asInvoker\"", "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+        ">true</dpiAware>"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  EXPECT_NE(FindResourceW(parcelo, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION), nullptr);
+  EXPECT_NE(FindResourceW(parcelo, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr);
+  FreeLibrary(parcelo);
+  EXPECT_TRUE(platform::FileExists(
+      platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist\\setup.ico"))));
 }
 
 }  // namespace
