@@ -14,6 +14,7 @@
 #include "builder/ArchiverFiles.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "tests/support/BuildRecorders.h"
 #include "tests/support/FakeRar.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
@@ -23,10 +24,12 @@
 namespace {
 
 using builder::ArchiverJob;
+using testsupport::Log;
 using testsupport::ReadFile;
+using testsupport::RecordingDialogs;
+using testsupport::RecordingProgress;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-using Log = std::vector<std::wstring>;
 
 const std::wstring kStarting = L"phase:Запускается WinRAR...";
 // "Хотите установить " in Windows-1251.
@@ -211,42 +214,6 @@ TEST(ArchiverFiles, ArchivePathInQuotesOnlyWhenItHoldsABlank) {
             LR"(a -df -sfx -ep1 -iicon"C:\Program Files\Parcelo\setup.ico" -m5 )"
             LR"(-z"C:\MySetups\setup.cmt" C:\MySetups\Setup.exe @"C:\MySetups\setup.lst")");
 }
-
-class RecordingProgress : public builder::ProgressDisplay {
- public:
-  explicit RecordingProgress(Log& log) : log_(log) {}
-  void Show() override { log_.push_back(L"show"); }
-  void Close() override { log_.push_back(L"close"); }
-  void SetPhase(std::wstring_view text) override { log_.push_back(L"phase:" + std::wstring(text)); }
-  void SetFileName(std::wstring_view text) override {
-    log_.push_back(L"name:" + std::wstring(text));
-  }
-  void SetTotalBar(int) override {}
-  void SetFileBar(int) override {}
-  void ProcessMessages() override { log_.push_back(L"messages"); }
-
- private:
-  Log& log_;
-};
-
-class QuietDialogs : public builder::DialogService {
- public:
-  explicit QuietDialogs(Log& log) : log_(log) {}
-  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
-    log_.push_back(L"box:" + std::wstring(text));
-    return IDOK;
-  }
-  void ShowMessage(std::wstring_view text) override {
-    log_.push_back(L"notice:" + std::wstring(text));
-  }
-  // The build shows no pickers.
-  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
-  bool RunFontDialog(ui::Font&) override { return false; }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
-
- private:
-  Log& log_;
-};
 
 // The names of the files in a folder, sorted.
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
@@ -508,7 +475,7 @@ TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchive) {
   WriteFile(temp / L"src\\a.bin", testsupport::Pattern(1000));
   project.entries = {{L"a.bin", temp / L"src", L"1000"}};
   Log shown;
-  QuietDialogs dialogs(shown);
+  RecordingDialogs dialogs(shown);
   builder::BuildHost host{.progress = progress,
                           .dialogs = dialogs,
                           .closeBuilder = [&] { shown.push_back(L"closed"); },

@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "tests/support/BuildRecorders.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -21,7 +22,9 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
-using Log = std::vector<std::wstring>;
+using testsupport::Log;
+using testsupport::RecordingDialogs;
+using testsupport::RecordingProgress;
 
 std::wstring operator/(const std::wstring& folder, std::wstring_view name) {
   return folder + L"\\" + std::wstring(name);
@@ -32,51 +35,6 @@ const std::wstring kDataPhase = L"phase:Создание файла с прог�
 const std::wstring kBuiltNotice = L"notice:Установочная программа создана";
 const std::wstring kNoRoomNotice =
     L"notice:Ни на одном из ваших дисков нет достаточного\rсвободного места для создания установки";
-
-// Writes every call into the log and keeps what the window would show.
-class RecordingProgress : public builder::ProgressDisplay {
- public:
-  explicit RecordingProgress(Log& log) : log_(log) {}
-  void Show() override { log_.push_back(L"show"); }
-  void Close() override { log_.push_back(L"close"); }
-  void SetPhase(std::wstring_view text) override { log_.push_back(L"phase:" + (phase = text)); }
-  void SetFileName(std::wstring_view text) override {
-    log_.push_back(L"name:" + (fileName = text));
-  }
-  void SetTotalBar(int percent) override {
-    log_.push_back(L"total:" + std::to_wstring(total = percent));
-  }
-  void SetFileBar(int percent) override {
-    log_.push_back(L"bar:" + std::to_wstring(bar = percent));
-  }
-  void ProcessMessages() override { log_.push_back(L"messages"); }
-
-  std::wstring phase, fileName;
-  int total = 0, bar = 0;
-
- private:
-  Log& log_;
-};
-
-class RecordingDialogs : public builder::DialogService {
- public:
-  explicit RecordingDialogs(Log& log) : log_(log) {}
-  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override {
-    log_.push_back(L"box:" + std::wstring(text) + L"|" + std::wstring(caption) + L"|" +
-                   std::to_wstring(flags));
-    return IDOK;
-  }
-  void ShowMessage(std::wstring_view text) override {
-    log_.push_back(L"notice:" + std::wstring(text));
-  }
-  // The build shows no pickers.
-  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
-  bool RunFontDialog(ui::Font&) override { return false; }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
-
- private:
-  Log& log_;
-};
 
 std::wstring ErrorBox(const std::wstring& text) {
   return L"box:" + text + L"|Ошибка!|" + std::to_wstring(MB_OK | MB_ICONSTOP);

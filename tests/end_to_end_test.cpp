@@ -6,37 +6,15 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "setup/Install.h"
+#include "tests/support/BuildRecorders.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
+using testsupport::Log;
+using testsupport::QuietProgress;
 using testsupport::ReadFile;
 using testsupport::TempDir;
-
-class QuietProgress : public builder::ProgressDisplay {
- public:
-  void Show() override {}
-  void Close() override {}
-  void SetPhase(std::wstring_view) override {}
-  void SetFileName(std::wstring_view) override {}
-  void SetTotalBar(int) override {}
-  void SetFileBar(int) override {}
-  void ProcessMessages() override {}
-};
-
-class QuietDialogs : public builder::DialogService {
- public:
-  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
-    shown.emplace_back(text);
-    return IDOK;
-  }
-  void ShowMessage(std::wstring_view text) override { shown.emplace_back(text); }
-  // The build shows no pickers.
-  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
-  bool RunFontDialog(ui::Font&) override { return false; }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
-  std::vector<std::wstring> shown;
-};
 
 class QuietView : public setup::InstallView {
  public:
@@ -84,7 +62,8 @@ class EndToEnd : public ::testing::Test {
 
   TempDir dir;
   builder::Project project;
-  QuietDialogs dialogs;
+  Log shown;
+  testsupport::RecordingDialogs dialogs{shown};
   QuietView view;
 };
 
@@ -95,7 +74,7 @@ TEST_F(EndToEnd, InstalledFilesAreByteIdentical) {
   Add(L"sub\\a.txt", 450000, 4);
   Add(L"sub\\deeper\\Документ.txt", 1234, 5);
   Build();
-  ASSERT_EQ(dialogs.shown, std::vector<std::wstring>{L"Установочная программа создана"});
+  ASSERT_EQ(shown, Log{L"notice:Установочная программа создана"});
   EXPECT_EQ(ReadFile(project.outputFolder + L"\\Setup.exe"), ReadFile(dir / L"Parcelo.dat"));
 
   std::wstring target = dir / L"installed";

@@ -11,6 +11,7 @@
 
 #include "builder/Build.h"
 #include "platform/FileSystem.h"
+#include "tests/support/BuildRecorders.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
 #include "tests/support/WindowDriver.h"
@@ -18,33 +19,9 @@
 namespace {
 
 namespace driver = testsupport;
+using testsupport::Log;
 using testsupport::ReadFile;
 using testsupport::TempDir;
-
-class QuietProgress : public builder::ProgressDisplay {
- public:
-  void Show() override {}
-  void Close() override {}
-  void SetPhase(std::wstring_view) override {}
-  void SetFileName(std::wstring_view) override {}
-  void SetTotalBar(int) override {}
-  void SetFileBar(int) override {}
-  void ProcessMessages() override {}
-};
-
-class RecordingDialogs : public builder::DialogService {
- public:
-  int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
-    shown.emplace_back(text);
-    return IDOK;
-  }
-  void ShowMessage(std::wstring_view text) override { shown.emplace_back(text); }
-  // The build shows no pickers.
-  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
-  bool RunFontDialog(ui::Font&) override { return false; }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
-  std::vector<std::wstring> shown;
-};
 
 std::wstring ShippedLauncher() {
   return driver::BesideTestExecutable(L"..\\dist\\Parcelo.dat");
@@ -79,11 +56,12 @@ class LauncherEndToEnd : public ::testing::Test {
   }
 
   void Build() {
-    QuietProgress progress;
-    RecordingDialogs dialogs;
+    testsupport::QuietProgress progress;
+    Log shown;
+    testsupport::RecordingDialogs dialogs{shown};
     builder::BuildHost host{progress, dialogs, [] {}, nullptr};
     builder::BuildPackage(project, host);
-    ASSERT_EQ(dialogs.shown, std::vector<std::wstring>{L"Установочная программа создана"});
+    ASSERT_EQ(shown, Log{L"notice:Установочная программа создана"});
   }
 
   // The package's setup file started by a double click in its folder.
