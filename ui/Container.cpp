@@ -30,24 +30,17 @@ LRESULT CALLBACK Container::WndProc(HWND window, UINT message, WPARAM wParam, LP
   // Until CreateWindowEx has returned the wrapper is not bound: default handling.
   auto* container = static_cast<Container*>(FromHandle(window));
   if (!container) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return container->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    Application::Instance().ShowException(std::current_exception());
-    return 0;
-  }
+  LRESULT result = 0;
+  Dispatch([&] { result = container->HandleMessage(message, wParam, lParam); });
+  return result;
 }
 
 LRESULT Container::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (ReflectToControl(message, wParam, lParam, result)) return result;
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(window_, &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, BackBrush());
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return EraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window_, &paint);

@@ -142,6 +142,13 @@ HBRUSH Control::BackBrush() const {
   return brush_;
 }
 
+LRESULT Control::EraseBackground(HDC dc) const {
+  RECT client;
+  GetClientRect(window_, &client);
+  FillRect(dc, &client, BackBrush());
+  return 1;
+}
+
 HBRUSH Control::PaintColors(HDC dc, Color textColor, bool transparent) const {
   ::SetTextColor(dc,
                  IsWindowEnabled(window_) ? ToColorRef(textColor) : GetSysColor(COLOR_GRAYTEXT));

@@ -79,6 +79,8 @@ class Control {
   virtual void SiblingCreated(Control& /*sibling*/) {}
   // The brush of BackColor(), owned by the control.
   HBRUSH BackBrush() const;
+  // WM_ERASEBKGND: the whole client area in BackColor().
+  LRESULT EraseBackground(HDC dc) const;
   // WM_CTLCOLOR* with the font's colour (grey when disabled) on BackColor().
   HBRUSH PaintColors(HDC dc, Color textColor, bool transparent) const;
 

@@ -90,24 +90,17 @@ LRESULT CALLBACK Form::StaticWndProc(HWND window, UINT message, WPARAM wParam, L
     form->WindowGone();
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  try {
-    return form->WndProc(message, wParam, lParam);
-  } catch (...) {
-    Application::Instance().ShowException(std::current_exception());
-    return 0;
-  }
+  LRESULT result = 0;
+  Dispatch([&] { result = form->WndProc(message, wParam, lParam); });
+  return result;
 }
 
 LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (ReflectToControl(message, wParam, lParam, result)) return result;
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(window_, &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, BackBrush());
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return EraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_COMMAND:
       // Enter, turned into IDOK by IsDialogMessage since no button is the default one.
       if (LOWORD(wParam) == IDOK && lParam == 0) ClickFocusedButton();
