@@ -24,6 +24,7 @@
 namespace {
 
 using builder::ArchiverJob;
+using testsupport::FilesIn;
 using testsupport::Log;
 using testsupport::ReadFile;
 using testsupport::RecordingDialogs;
@@ -213,20 +214,6 @@ TEST(ArchiverFiles, ArchivePathInQuotesOnlyWhenItHoldsABlank) {
   EXPECT_EQ(builder::ArchiverCommandLine(job),
             LR"(a -df -sfx -ep1 -iicon"C:\Program Files\Parcelo\setup.ico" -m5 )"
             LR"(-z"C:\MySetups\setup.cmt" C:\MySetups\Setup.exe @"C:\MySetups\setup.lst")");
-}
-
-// The names of the files in a folder, sorted.
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The stand-in archiver copied into a folder of its own, a start directory with setup.ico

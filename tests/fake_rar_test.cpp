@@ -18,6 +18,7 @@
 
 namespace {
 
+using testsupport::IsEmptyFolder;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -181,19 +182,6 @@ TEST_F(FakeRarTest, EachFailureLeavesTheFilesAsTheyWere) {
   WriteFile(archive, "an older archive");
   EXPECT_EQ(Archive(Command(archive)), fakerar::kDone);
   EXPECT_NE(ReadFile(archive), "an older archive");
-}
-
-bool IsEmptyFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return true;
-  bool empty = true;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") empty = false;
-  } while (empty && FindNextFileW(search, &found));
-  FindClose(search);
-  return empty;
 }
 
 // The archive asks its question, unpacks into a fresh folder under TEMP, runs the launcher

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -31,5 +32,9 @@ std::wstring ReadWideFile(const std::wstring& path);
 // `size` bytes of a pattern that differs from block to block.
 std::string Pattern(size_t size, unsigned seed = 1);
 void RemoveTree(const std::wstring& path);
+// The names of the files (not folders) in a folder, sorted; none when it does not exist.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
+// True also when the folder does not exist.
+bool IsEmptyFolder(const std::wstring& folder);
 
 }  // namespace testsupport
