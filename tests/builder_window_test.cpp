@@ -27,6 +27,7 @@
 
 namespace {
 
+using testsupport::MakeLongFile;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -82,18 +83,6 @@ class QueueProbe {
   HWND window_ = nullptr;
   std::function<bool()> probe_;
 };
-
-// A file of `size` bytes that takes no room on disk.
-void MakeLongFile(const std::wstring& path, int64_t size) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
-}
 
 // The package in `folder` installed into `target` by the installation itself.
 void Install(const std::wstring& folder, const std::wstring& target) {

@@ -14,6 +14,7 @@ namespace {
 using builder::AddReport;
 using builder::FileList;
 using package::FileEntry;
+using testsupport::MakeLongFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -48,18 +49,6 @@ void Walk(const std::wstring& folder, const std::wstring& below, std::vector<std
       out.push_back(below + name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
-}
-
-// A file of `size` bytes that takes no room: its length is set, nothing written.
-void MakeLongFile(const std::wstring& path, int64_t size) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
-  EXPECT_TRUE(SetEndOfFile(file));
-  CloseHandle(file);
 }
 
 class FileListTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 
@@ -60,6 +61,18 @@ void RemoveTree(const std::wstring& path) {
     FindClose(find);
   }
   RemoveDirectoryW(path.c_str());
+}
+
+void MakeLongFile(const std::wstring& path, int64_t size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw platform::FileCreateError(path, GetLastError());
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  const DWORD code = GetLastError();
+  CloseHandle(file);
+  if (!sized) throw platform::FileWriteError(path, code);
 }
 
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ void WriteFile(const std::wstring& path, std::string_view bytes);
 std::string ReadFile(const std::wstring& path);
 // A file of UTF-16 text, as a program writes its wide strings.
 std::wstring ReadWideFile(const std::wstring& path);
+// A file of `size` bytes that takes no room: its length is set, nothing written.
+void MakeLongFile(const std::wstring& path, int64_t size);
 // `size` bytes of a pattern that differs from block to block.
 std::string Pattern(size_t size, unsigned seed = 1);
 void RemoveTree(const std::wstring& path);
