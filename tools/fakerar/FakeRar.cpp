@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package/AnsiText.h"
 #include "tools/fakerar/FakeRar.h"
 #include "tools/fakerar/RarCommand.h"
 #include "tools/fakerar/SfxFormat.h"
@@ -63,15 +64,6 @@ bool IsFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::wstring FromAnsi(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(size, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
-  return text;
-}
-
 struct Input {
   std::wstring path;  // as listed
   std::wstring name;  // as stored on disk, without its folder (-ep1)
@@ -79,7 +71,7 @@ struct Input {
 };
 
 std::vector<Input> ReadListed(const std::wstring& listPath) {
-  const std::wstring list = FromAnsi(ReadWhole(listPath));
+  const std::wstring list = package::FromAnsi(ReadWhole(listPath));
   std::vector<Input> inputs;
   for (size_t start = 0; start < list.size();) {
     size_t end = list.find_first_of(L"\r\n", start);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package/AnsiText.h"
 #include "tools/fakerar/SfxFormat.h"
 
 namespace fakerar {
@@ -71,15 +72,6 @@ class Self {
  private:
   HANDLE handle_;
 };
-
-std::wstring FromAnsi(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(size, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
-  return text;
-}
 
 // "text" at `at`; moves `at` past the closing quote.
 std::wstring QuotedAt(const std::wstring& text, size_t& at) {
@@ -215,7 +207,8 @@ DWORD Run() {
     files.push_back({name, self.Read(data, entry.size)});
     data += entry.size;
   }
-  const Script script = ParseScript(FromAnsi(self.Read(trailer.commentStart, trailer.commentSize)));
+  const Script script =
+      ParseScript(package::FromAnsi(self.Read(trailer.commentStart, trailer.commentSize)));
 
   if (MessageBoxW(nullptr, script.question.c_str(), script.title.c_str(),
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
