@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/DriverTargetIds.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowDriver.h"
 
@@ -10,28 +11,7 @@ using namespace testsupport;
 
 namespace {
 
-// The ids of tests/support/DriverTarget.cpp.
-enum Id {
-  kClickButton = 101,
-  kEdit,
-  kCheckBox,
-  kAskButton,
-  kOpenButton,
-  kFileList,
-  kProgress,
-  kTabs,
-  kQuitButton,
-  kDisabledButton,
-  kBrowseButton,
-  kClicksLabel = 201,
-  kChangesLabel,
-  kCheckLabel,
-  kAnswerLabel,
-  kOpenLabel,
-  kTabLabel,
-  kStartLabel,
-  kBrowseLabel,
-};
+using namespace testsupport::driver_target;
 
 class DriverTest : public ::testing::Test {
  protected:

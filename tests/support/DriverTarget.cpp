@@ -9,29 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DriverTargetIds.h"
+
 namespace {
 
-enum Id {
-  kClickButton = 101,
-  kEdit,
-  kCheckBox,
-  kAskButton,
-  kOpenButton,
-  kFileList,
-  kProgress,
-  kTabs,
-  kQuitButton,
-  kDisabledButton,
-  kBrowseButton,
-  kClicksLabel = 201,
-  kChangesLabel,
-  kCheckLabel,
-  kAnswerLabel,
-  kOpenLabel,
-  kTabLabel,
-  kStartLabel,
-  kBrowseLabel,
-};
+using namespace testsupport::driver_target;
 
 int clicks = 0;
 int changes = 0;
