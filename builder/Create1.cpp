@@ -128,7 +128,9 @@ builder::Project TForm1::CurrentProject() const {
 }
 
 void TForm1::FormCreate() {
-  archiver_ = builder::FindArchiver(registry_);
+  // An archiver key that cannot be read is reported, but must not cost the start directory,
+  // from which every build reads its launcher template.
+  ui::Dispatch([this] { archiver_ = builder::FindArchiver(registry_); });
   startDirectory_ = platform::CurrentDirectory();
 }
 

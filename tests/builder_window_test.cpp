@@ -37,8 +37,12 @@ constexpr wchar_t kBuilt[] = L"notice:Установочная программ�
 
 class FakeRegistry : public builder::ArchiverRegistry {
  public:
-  std::optional<std::wstring> OpenCommand() const override { return command; }
+  std::optional<std::wstring> OpenCommand() const override {
+    if (unreadable) throw platform::Error(L"Нет доступа к разделу реестра");
+    return command;
+  }
   std::optional<std::wstring> command;
+  bool unreadable = false;
 };
 
 // Runs a probe from inside the servicing of the message queue: what long work lets happen
@@ -738,6 +742,14 @@ TEST_F(ArchiverGroup, FoundArchiverGivesTheStandardFolder) {
   EXPECT_EQ(f.Edit1.Text(), path);
   EXPECT_EQ(f.Edit1.BackColor(), ui::kButtonFace);
   EXPECT_TRUE(Logged().size() == 1) << "no warning when the archiver is found";
+}
+
+TEST_F(ArchiverGroup, UnreadableArchiverKeyIsReportedAndTheStartDirectoryStillTaken) {
+  registry.unreadable = true;
+  dialogs.AnswerMessageBox(IDOK);
+  Recreate();
+  EXPECT_EQ(Logged(), Log{L"box:Parcelo|Нет доступа к разделу реестра."});
+  EXPECT_EQ(form1->StartDirectory(), start);
 }
 
 TEST_F(ArchiverGroup, MissingArchiverWarnsAndAsksForItsPath) {
