@@ -254,6 +254,13 @@ TEST_F(Controls, MemoTakesAnyLengthAndSplitsAtItsOwnLineBreaks) {
   EXPECT_EQ(form.Memo1.Lines(), (std::vector<std::wstring>{L"a", L"b", L"c", L"d", L""}));
   form.Memo1.SetLines({});
   EXPECT_TRUE(form.Memo1.Lines().empty());
+
+  // Empty lines at the end of a loaded text stay lines of it.
+  for (const std::vector<std::wstring>& text : std::initializer_list<std::vector<std::wstring>>{
+           {L""}, {L"a", L""}, {L"", L"b", L"", L""}}) {
+    form.Memo1.SetLines(text);
+    EXPECT_EQ(form.Memo1.Lines(), text);
+  }
 }
 
 TEST_F(Controls, ProgressBarRunsFromZeroToHundred) {

@@ -46,6 +46,9 @@ void Memo::SetLines(const std::vector<std::wstring>& lines) {
     if (!text.empty() || &line != &lines.front()) text += L"\r\n";
     text += line;
   }
+  // Lines() takes a final line break as the end of the last line: an empty last line needs
+  // one of its own.
+  if (!lines.empty() && lines.back().empty()) text += L"\r\n";
   SetWindowTextW(window_, text.c_str());
 }
 
