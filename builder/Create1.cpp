@@ -137,6 +137,14 @@ void TForm1::FormCreate() {
 // The author pressed "OK": the build. The window takes no input meanwhile, but stays painted;
 // a build broken off by an error leaves it usable and the progress window on screen.
 void TForm1::Button1Click() {
+  // The build services the queue before it locks the window: a second "OK" met there starts
+  // no build inside this one.
+  if (building_) return;
+  building_ = true;
+  struct Built {
+    bool& building;
+    ~Built() { building = false; }
+  } built{building_};
   BuildProgress progress(*this, *progressWindow_);
   builder::BuildHost host{.progress = progress,
                           .dialogs = app_.Dialogs(),

@@ -117,4 +117,5 @@ class TForm1 : public ui::Form {
   std::wstring startDirectory_;
   builder::FileList fileList_;
   TForm2* progressWindow_ = nullptr;
+  bool building_ = false;
 };

@@ -569,6 +569,22 @@ TEST_F(BuilderWindow, BuilderTakesNoInputDuringABuild) {
   EXPECT_EQ(builderEnabled, 0);
 }
 
+// A second "OK" that reaches the window while the build services the queue, before the
+// window is locked, starts no second build.
+TEST_F(BuilderWindow, SecondOkDuringABuildStartsNoOther) {
+  WriteFile(temp / L"src\\a.bin", "a");
+  FillFields(temp / L"out");
+  AddFolder(temp / L"src");
+  // Past the queue's throttle, so that the build's first look takes the waiting click.
+  Sleep(static_cast<DWORD>(ui::kMessageIntervalMs) * 10);
+  PostMessageW(form1->Handle(), WM_COMMAND, MAKEWPARAM(form1->Button1.Id(), BN_CLICKED),
+               reinterpret_cast<LPARAM>(form1->Button1.Handle()));
+  form1->Button1.Click();
+  const Log log = Logged();
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::wstring(kBuilt)), 1)
+      << testing::PrintToString(log);
+}
+
 TEST_F(BuilderWindow, BrokenBuildLeavesTheBuilderUsableAndTheProgressShown) {
   WriteFile(temp / L"src\\a.bin", testsupport::Pattern(300000, 1));
   WriteFile(temp / L"src\\b.bin", "b");
