@@ -231,6 +231,21 @@ TEST_F(Controls, EscInAMemoClosesNothing) {
   }
 }
 
+TEST_F(Controls, TabLeavesAMemo) {
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_EQ(ui::DialogWindow(), form.Handle());
+  ui::Memo inGroup{&form.GroupBox1, {120, 90, 120, 30}};
+  for (ui::Memo* memo : {&form.Memo1, &inGroup}) {
+    memo->SetFocus();
+    PressKey(memo->Handle(), VK_TAB);
+    EXPECT_NE(GetFocus(), memo->Handle()) << "the focus moves on";
+    EXPECT_NE(GetFocus(), nullptr);
+    EXPECT_EQ(memo->Text(), L"") << "no tab typed";
+  }
+}
+
 TEST_F(Controls, LabelTextIsKeptAndShownWhenTheQueueIsServiced) {
   const int before = form.Label2.Bounds().width;
   form.Label2.SetText(L"Всего файлов: 1234567890");
