@@ -616,6 +616,23 @@ TEST_F(SetupWindow, CloseBoxAsksNothing) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(SetupWindow, EscInTheLicenceTextClosesNothing) {
+  WritePackage(true, false);
+  TForm1& f = Start();
+  f.Show();
+  SetForegroundWindow(f.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_EQ(ui::DialogWindow(), f.Handle()) << "the window takes the dialog keys";
+  f.Button3.Click();
+  f.Memo1.SetFocus();
+  PostMessageW(f.Memo1.Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(f.Memo1.Handle(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  ui::ProcessAllMessages();
+  ui::ProcessAllMessages();
+  EXPECT_FALSE(f.Destroyed());
+  EXPECT_EQ(f.PageNumber(), 2);
+}
+
 TEST_F(SetupWindow, BadProgramSizeLeavesPageOneComplete) {
   WriteIni(L"[Main]\r\nProgName=Игра\r\n[Data]\r\nFileSize=12x\r\n");
   dialogs.AnswerMessageBox(IDOK);

@@ -213,6 +213,39 @@ TEST_F(Controls, KeysMoveBetweenControlsAndEnterPressesTheFocusedButton) {
   EXPECT_TRUE(IsWindowVisible(form.Handle())) << "Esc closes nothing";
 }
 
+TEST_F(Controls, EscInAMemoClosesNothing) {
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_EQ(ui::DialogWindow(), form.Handle());
+  ui::Memo inGroup{&form.GroupBox1, {120, 90, 120, 30}};
+  for (ui::Memo* memo : {&form.Memo1, &inGroup}) {
+    memo->SetLines({L"строка"});
+    memo->SetFocus();
+    PressKey(memo->Handle(), VK_ESCAPE);
+    ui::ProcessAllMessages();
+    EXPECT_TRUE(IsWindow(form.Handle())) << "the form is not closed";
+    EXPECT_TRUE(IsWindow(form.GroupBox1.Handle())) << "nor a container destroyed";
+    EXPECT_TRUE(IsWindow(memo->Handle()));
+    EXPECT_EQ(memo->Lines(), std::vector<std::wstring>{L"строка"});
+  }
+}
+
+TEST_F(Controls, TabLeavesAMemo) {
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_EQ(ui::DialogWindow(), form.Handle());
+  ui::Memo inGroup{&form.GroupBox1, {120, 90, 120, 30}};
+  for (ui::Memo* memo : {&form.Memo1, &inGroup}) {
+    memo->SetFocus();
+    PressKey(memo->Handle(), VK_TAB);
+    EXPECT_NE(GetFocus(), memo->Handle()) << "the focus moves on";
+    EXPECT_NE(GetFocus(), nullptr);
+    EXPECT_EQ(memo->Text(), L"") << "no tab typed";
+  }
+}
+
 TEST_F(Controls, LabelTextIsKeptAndShownWhenTheQueueIsServiced) {
   const int before = form.Label2.Bounds().width;
   form.Label2.SetText(L"Всего файлов: 1234567890");

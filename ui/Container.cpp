@@ -1,6 +1,7 @@
 #include "ui/Container.h"
 
 #include "ui/Application.h"
+#include "ui/Form.h"
 
 namespace ui {
 namespace {
@@ -50,6 +51,9 @@ LRESULT Container::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFONT:
       return 0;
+    case WM_NEXTDLGCTL:
+      // From a multi-line edit inside: the form moves the focus.
+      return SendMessageW(form_->Handle(), message, wParam, lParam);
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }

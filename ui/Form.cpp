@@ -116,6 +116,14 @@ LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetFocus(first);
       }
       return 0;
+    case WM_NEXTDLGCTL:
+      // Tab in a multi-line edit, handed to its parent as in a dialog, which would move on.
+      if (LOWORD(lParam)) {
+        ::SetFocus(reinterpret_cast<HWND>(wParam));
+      } else if (HWND next = GetNextDlgTabItem(window_, GetFocus(), wParam != 0)) {
+        ::SetFocus(next);
+      }
+      return 0;
     case WM_CLOSE:
       Close();
       return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/Control.h"
+#include "ui/Edit.h"
 
 namespace ui {
 namespace {
@@ -62,6 +63,12 @@ bool Terminating() {
 }
 
 void DispatchQueued(MSG& message) {
+  // A multi-line edit served by IsDialogMessage takes Esc as a dialog's Cancel and sends
+  // WM_CLOSE to its parent: the form would close unasked, a tab sheet would be destroyed.
+  // Esc means nothing on our forms.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
+      dynamic_cast<Memo*>(Control::FromHandle(message.hwnd)))
+    return;
   if (dialogWindow && IsDialogMessageW(dialogWindow, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
