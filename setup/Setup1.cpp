@@ -254,6 +254,8 @@ void TForm1::RunInstallation() {
   installing_ = false;
   if (!closeRequested_) {
     if (error) std::rethrow_exception(error);
+    // Next, which had the focus, is hidden for good: Enter now means "Готово".
+    Button4.SetFocus();
     return;
   }
   if (error) app_.ShowException(error);

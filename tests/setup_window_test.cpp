@@ -810,6 +810,7 @@ TEST_F(SetupWindow, InstallationPage) {
   EXPECT_EQ(ShownText(f.Label1), kDoneHeading);
   EXPECT_EQ(ShownText(f.Button4), L"Готово");
   EXPECT_TRUE(Usable(f.Button4));
+  EXPECT_EQ(GetFocus(), f.Button4.Handle()) << "the focus left on the hidden Next";
   for (const ui::Control* c : std::initializer_list<const ui::Control*>{
            &f.Label2, &f.Label4, &f.ProgressBar1, &f.ProgressBar2, &f.GroupBox1, &f.Button2,
            &f.Button3})
