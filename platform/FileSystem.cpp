@@ -80,6 +80,18 @@ std::wstring CurrentDirectory() {
   return text;
 }
 
+std::wstring ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);  // cut short: a longer path than the buffer
+  }
+}
+
 bool ChangeDirectory(const std::wstring& path) {
   return SetCurrentDirectoryW(path.c_str()) != 0;
 }

@@ -17,6 +17,8 @@ void DeleteFileIfExists(const std::wstring& path);
 bool TryCreateEmptyFile(const std::wstring& path);
 
 std::wstring CurrentDirectory();
+// The full path of the running program's own executable.
+std::wstring ExecutablePath();
 bool ChangeDirectory(const std::wstring& path);
 // The absolute form of a path, as the system resolves it against the current directory.
 std::wstring FullPath(const std::wstring& path);

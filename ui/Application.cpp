@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "ui/Form.h"
 #include "ui/MessageQueue.h"
 
@@ -20,21 +21,9 @@ std::wstring FromUtf8(const char* text) {
   return result;
 }
 
-std::wstring ExecutableName() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 }  // namespace
 
-Application::Application() : title_(TitleFromExecutableName(ExecutableName())) {
+Application::Application() : title_(TitleFromExecutableName(platform::ExecutablePath())) {
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
                                                     ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&classes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/AnsiText.h"
+#include "platform/FileSystem.h"
 #include "tools/fakerar/FakeRar.h"
 #include "tools/fakerar/RarCommand.h"
 #include "tools/fakerar/SfxFormat.h"
@@ -91,15 +92,7 @@ std::vector<Input> ReadListed(const std::wstring& listPath) {
 }
 
 std::wstring ExtractorModule() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  const std::wstring path = platform::ExecutablePath();
   return path.substr(0, path.find_last_of(L'\\') + 1) + L"Default.SFX";
 }
 

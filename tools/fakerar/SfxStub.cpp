@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/AnsiText.h"
+#include "platform/FileSystem.h"
 #include "tools/fakerar/SfxFormat.h"
 
 namespace fakerar {
@@ -39,10 +40,8 @@ struct Packed {
 class Self {
  public:
   Self() {
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
-    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
+    handle_ = CreateFileW(platform::ExecutablePath().c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) throw Failure{kBadArchive};
   }
   Self(const Self&) = delete;
