@@ -33,6 +33,7 @@ ui::FormStyle Design() {
   style.bounds = {192, 114, 532, 336};
   style.minimizeBox = true;
   style.dialogFrame = false;  // a main window's single border, with the icon in its title
+  style.programIcon = true;
   return style;
 }
 
@@ -40,7 +41,6 @@ ui::FormStyle Design() {
 
 TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare)
     : Form(app, Design()), app_(app), freeSpace_(std::move(askShare)) {
-  SetIcon(app.MainIcon());
   ui::Font headline;
   headline.size = 10;
   Label1.SetFont(headline);

@@ -192,8 +192,10 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME) << "the user cannot resize it";
-  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0) << "the executable's icon";
-  EXPECT_NE(App().MainIcon(), nullptr);
+  // The executable's icon, in the title bar and on the task bar, from the window class.
+  ASSERT_NE(App().MainIcon(), nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON)), App().MainIcon());
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM)), App().MainIcon());
 
   struct Expected {
     const ui::Control& control;
