@@ -184,6 +184,37 @@ TEST_F(LauncherEndToEnd, StartedWithAnotherCurrentDirectory) {
   ExpectInstalled(target);
 }
 
+// Typed key by key, a network folder's share is asked only once its name is complete: each
+// shorter name on the way ("\\p", "\\pa", ...) would wait on the network.
+TEST_F(LauncherEndToEnd, NetworkFolderTypedKeyByKey) {
+  const std::optional<std::wstring> root = testsupport::NetworkShareRoot();
+  if (!root) GTEST_SKIP() << "no network share: PARCELO_UNC_SHARE is unset";
+  const std::wstring share = root->substr(0, root->size() - 1);  // without its "\"
+  Add(L"a.txt", 10, 1);
+  Build();
+  auto launcher = StartPackage();
+  HWND window = driver::WaitForWindow(launcher->Id(), L"", L"Установка программы Лабиринт");
+  HWND next = driver::GetChild(window, L"Button", L"Далее >");
+  driver::WaitForEnabled(next, true);
+  driver::Click(next);
+  HWND edit = driver::GetChild(window, L"Edit", project.defaultPath);
+  const std::wstring lineStart = L"Свободно на диске ";
+  HWND line = nullptr;
+  for (HWND child : driver::ChildWindows(window))
+    if (driver::WindowText(child).starts_with(lineStart)) line = child;
+  ASSERT_NE(line, nullptr) << driver::DescribeChildren(window);
+
+  driver::TypeText(edit, share);
+  driver::WaitForText(line, L"Свободно на диске \\: -1 байт");
+  driver::TypeText(edit, share + L"\\Игры");
+  const std::wstring asked = lineStart + share + L": ";
+  driver::WaitUntil([&] { return driver::WindowText(line).starts_with(asked); },
+                    "the share's free space", launcher->Id());
+  EXPECT_GT(std::stoll(driver::WindowText(line).substr(asked.size())), 0);
+  driver::Close(window);
+  EXPECT_EQ(launcher->WaitForExit(), 0u);
+}
+
 // Exit question from the real window: No keeps the page, Yes ends the program.
 TEST_F(LauncherEndToEnd, ExitQuestion) {
   Add(L"a.txt", 10, 1);
