@@ -73,10 +73,16 @@ class LauncherEndToEnd : public ::testing::Test {
 
   // From page 1 to the ready page through whatever text pages the package has, with the
   // folder typed on page 4.
-  HWND DriveToReadyPage(DWORD process, const std::wstring& folder) {
+  // Page 1 on screen, its Next enabled.
+  static HWND WaitForPageOne(DWORD process) {
     HWND window = driver::WaitForWindow(process, L"", L"Установка программы Лабиринт");
+    driver::WaitForEnabled(driver::GetChild(window, L"Button", L"Далее >"), true);
+    return window;
+  }
+
+  HWND DriveToReadyPage(DWORD process, const std::wstring& folder) {
+    HWND window = WaitForPageOne(process);
     HWND next = driver::GetChild(window, L"Button", L"Далее >");
-    driver::WaitForEnabled(next, true);
     driver::Click(next);
     if (project.useLicense) {
       HWND box = driver::GetChild(window, L"Button", L"Я принимаю условия данного соглашения");
@@ -193,10 +199,8 @@ TEST_F(LauncherEndToEnd, NetworkFolderTypedKeyByKey) {
   Add(L"a.txt", 10, 1);
   Build();
   auto launcher = StartPackage();
-  HWND window = driver::WaitForWindow(launcher->Id(), L"", L"Установка программы Лабиринт");
-  HWND next = driver::GetChild(window, L"Button", L"Далее >");
-  driver::WaitForEnabled(next, true);
-  driver::Click(next);
+  HWND window = WaitForPageOne(launcher->Id());
+  driver::Click(driver::GetChild(window, L"Button", L"Далее >"));
   HWND edit = driver::GetChild(window, L"Edit", project.defaultPath);
   const std::wstring lineStart = L"Свободно на диске ";
   HWND line = nullptr;
