@@ -118,9 +118,9 @@ class Reader {
   void OpenSection(std::wstring_view text) {
     if (text.back() != L']') Fail(L"раздел пишется в квадратных скобках: [Files]");
     const std::wstring_view name = TrimBlanks(text.substr(1, text.size() - 2));
+    if (!formatSeen_ && !SameText(name, L"Project")) Fail(kNotOurs);
     for (const KnownSection& known : kSections) {
       if (!SameText(name, known.name)) continue;
-      if (!formatSeen_ && known.section != Section::Project) Fail(kNotOurs);
       Once(known.name, {});
       section_ = known.section;
       return;
