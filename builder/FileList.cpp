@@ -66,10 +66,9 @@ struct FolderId {
 
 // The folder that `path` leads to, links followed.
 std::optional<FolderId> IdentifyFolder(const std::wstring& path, DWORD& error) {
-  platform::UniqueHandle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                            nullptr));
+  platform::UniqueHandle folder(CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) {
     error = GetLastError();
@@ -221,8 +220,7 @@ void FileList::Scan(const std::wstring& folder, ScanState& state) {
       state.report.LeaveOut(path, CannotOpen(error));
       continue;
     }
-    if (Append(path, path.substr(state.cut), state.scanRoot, size, state.report))
-      state.rowAdded();
+    if (Append(path, path.substr(state.cut), state.scanRoot, size, state.report)) state.rowAdded();
   } while (FindNextFileW(search.Get(), &found));
   if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES)
     state.report.LeaveOut(folder, CannotList(error));

@@ -144,8 +144,7 @@ TEST_F(FileListTest, FolderLinksAreFollowedAndOnlyALoopIsLeftOut) {
   WriteFile(temp / L"parent\\p.txt", "pp");
   ASSERT_TRUE(MakeUnixLink(scanRoot + L"\\toParent", ".."));
   Scan(scanRoot, scanRoot);
-  EXPECT_EQ(sortedRows(),
-            (Rows{{L"toParent\\p.txt", scanRoot, L"2"}, {L"x.txt", scanRoot, L"1"}}));
+  EXPECT_EQ(sortedRows(), (Rows{{L"toParent\\p.txt", scanRoot, L"2"}, {L"x.txt", scanRoot, L"1"}}));
   EXPECT_EQ(report.Message(),
             L"Эти файлы не добавлены в список:\r" + scanRoot + L"\\toParent\\child" + loop);
 }

@@ -20,9 +20,9 @@ Function WineExport(const char* name) {
 
 std::wstring FromUtf8(const std::string& text) {
   std::wstring wide(text.size(), L'\0');
-  wide.resize(static_cast<size_t>(MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-      static_cast<int>(wide.size()))));
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                                                      static_cast<int>(text.size()), wide.data(),
+                                                      static_cast<int>(wide.size()))));
   return wide;
 }
 
@@ -76,8 +76,7 @@ bool WaitForExistence(const std::wstring& path, bool exists) {
 bool MakeUnixLink(const std::wstring& link, const std::string& target) {
   const std::wstring unixLink = UnixPath(link);
   if (unixLink.empty()) return false;
-  if (!StartUnix("/bin/ln", {L"-s", FromUtf8(target), unixLink}) ||
-      !WaitForExistence(link, true))
+  if (!StartUnix("/bin/ln", {L"-s", FromUtf8(target), unixLink}) || !WaitForExistence(link, true))
     throw std::runtime_error("ln made no link");
   return true;
 }
