@@ -5,6 +5,7 @@
 #include "package/AnsiText.h"
 #include "package/SetupIni.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace builder {
 namespace {
@@ -22,6 +23,14 @@ std::string AnsiLines(const std::vector<std::wstring>& lines) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> ArchiveNames(const std::wstring& setupFileName) {
+  constexpr std::wstring_view kExe = L".exe";
+  if (setupFileName.size() >= kExe.size() &&
+      platform::SameText(std::wstring_view(setupFileName).substr(setupFileName.size() - 4), kExe))
+    return {setupFileName};
+  return {setupFileName, setupFileName + std::wstring(kExe)};
+}
 
 std::wstring QuotedIfBlank(const std::wstring& text) {
   return text.find(L' ') == std::wstring::npos ? text : L'"' + text + L'"';
