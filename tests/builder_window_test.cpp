@@ -728,6 +728,7 @@ TEST_F(BuilderWindow, Screenshots) {
   f.PageControl2.SetActivePage(f.TabSheet5);
   shoot(f.Handle(), L"tab3-license");
 
+  form2->SetCloseBoxEnabled(false);  // as while a build runs
   form2->Show();
   form2->SetPhase(L"Создание файла с программой...");
   form2->SetFileName(L"Maps\\level1.map");
