@@ -51,8 +51,9 @@ class FileList {
   // Every file of `folder` and, depth first in the order the enumeration reports them, of its
   // sub-folders, hidden and system files included; each named below `scanRoot`, which is
   // also its source folder. Directory links and junctions are followed like folders, each
-  // file named by the way it was reached. Folders that cannot be listed, and a folder that
-  // is already being listed further up (a link leading back), go into the report.
+  // file named by the way it was reached; a file link is measured by opening it, as a picked
+  // file. Folders that cannot be listed, and a folder that is already being listed further up
+  // (a link leading back), go into the report.
   void ScanFolder(const std::wstring& folder, const std::wstring& scanRoot, AddReport& report,
                   const RowAdded& rowAdded);
 
