@@ -1,7 +1,9 @@
-// Every program in dist/ carries the version of Version.h in its version resource.
+// Every program in dist/ carries the version of Version.h in its version resource, and no link
+// time, so that two builds of one commit give the same bytes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,12 +55,37 @@ VersionInfo ReadVersionInfo(const std::wstring& path) {
   return info;
 }
 
-TEST(Version, EveryShippedProgramCarriesIt) {
+// The link time in the PE header.
+DWORD LinkTime(const std::wstring& path) {
+  const std::string image = testsupport::ReadFile(path);
+  IMAGE_DOS_HEADER dos;
+  IMAGE_NT_HEADERS64 nt;
+  if (image.size() < sizeof dos) return ~DWORD{0};
+  memcpy(&dos, image.data(), sizeof dos);
+  if (dos.e_lfanew < 0 || image.size() < dos.e_lfanew + sizeof nt) return ~DWORD{0};
+  memcpy(&nt, image.data() + dos.e_lfanew, sizeof nt);
+  return nt.FileHeader.TimeDateStamp;
+}
+
+class ShippedPrograms : public ::testing::Test {
+ protected:
+  ShippedPrograms() {
+    for (const std::wstring& name : testsupport::FilesIn(dist)) {
+      if (name.ends_with(L".exe") || name.ends_with(L".dat")) programs.push_back(name);
+    }
+  }
   const std::wstring dist = platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist"));
   std::vector<std::wstring> programs;
-  for (const std::wstring& name : testsupport::FilesIn(dist)) {
-    if (name.ends_with(L".exe") || name.ends_with(L".dat")) programs.push_back(name);
+};
+
+TEST_F(ShippedPrograms, CarryNoLinkTime) {
+  ASSERT_GE(programs.size(), 2u);
+  for (const std::wstring& program : programs) {
+    EXPECT_EQ(LinkTime(dist + L"\\" + program), 0u) << testing::PrintToString(program);
   }
+}
+
+TEST_F(ShippedPrograms, CarryTheVersion) {
   ASSERT_GE(programs.size(), 2u);
 
   const WORD numbers[] = {PARCELO_VERSION_NUMBERS};
