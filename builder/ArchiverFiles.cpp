@@ -25,11 +25,8 @@ std::string AnsiLines(const std::vector<std::wstring>& lines) {
 }  // namespace
 
 std::vector<std::wstring> ArchiveNames(const std::wstring& setupFileName) {
-  constexpr std::wstring_view kExe = L".exe";
-  if (setupFileName.size() >= kExe.size() &&
-      platform::SameText(std::wstring_view(setupFileName).substr(setupFileName.size() - 4), kExe))
-    return {setupFileName};
-  return {setupFileName, setupFileName + std::wstring(kExe)};
+  if (platform::EndsWithText(setupFileName, L".exe")) return {setupFileName};
+  return {setupFileName, setupFileName + L".exe"};
 }
 
 std::wstring QuotedIfBlank(const std::wstring& text) {

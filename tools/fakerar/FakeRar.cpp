@@ -155,10 +155,8 @@ bool IsSet(const wchar_t* variable) {
 }
 
 std::wstring ArchivePath(const std::wstring& named) {
-  constexpr std::wstring_view kExe = L".exe";
-  const bool hasExe = named.size() >= kExe.size() &&
-                      platform::SameText(std::wstring_view(named).substr(named.size() - 4), kExe);
-  return hasExe || !IsSet(kAddExeVariable) ? named : named + std::wstring(kExe);
+  const bool asNamed = platform::EndsWithText(named, L".exe") || !IsSet(kAddExeVariable);
+  return asNamed ? named : named + L".exe";
 }
 
 ExitCode Run() {
