@@ -50,8 +50,10 @@ class FileList {
 
   // Every file of `folder` and, depth first in the order the enumeration reports them, of its
   // sub-folders, hidden and system files included; each named below `scanRoot`, which is
-  // also its source folder. Folders that cannot be listed and directory links, which are not
-  // followed, go into the report.
+  // also its source folder. Directory links and junctions are followed like folders, each
+  // file named by the way it was reached; a file link is measured by opening it, as a picked
+  // file. Folders that cannot be listed, and a folder that is already being listed further up
+  // (a link leading back), go into the report.
   void ScanFolder(const std::wstring& folder, const std::wstring& scanRoot, AddReport& report,
                   const RowAdded& rowAdded);
 
@@ -65,8 +67,8 @@ class FileList {
  private:
   bool Append(const std::wstring& path, std::wstring relativeName, const std::wstring& sourceFolder,
               int64_t size, AddReport& report);
-  void Scan(const std::wstring& folder, const std::wstring& scanRoot, size_t cut, AddReport& report,
-            const RowAdded& rowAdded);
+  struct ScanState;
+  void Scan(const std::wstring& folder, ScanState& state);
 
   std::vector<package::FileEntry> entries_;
   int64_t totalSize_ = 0;
