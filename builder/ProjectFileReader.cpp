@@ -57,12 +57,13 @@ class Reader {
       : path_(path), paths_(path), bytes_(bytes) {}
 
   ProjectFile Read() {
+    // CR LF, a lone LF and a lone CR each end a line: a value holds none of them as such.
     for (size_t start = 0; start < bytes_.size() || line_ == 0;) {
-      size_t end = bytes_.find('\n', start);
+      size_t end = bytes_.find_first_of("\r\n", start);
       if (end == std::string::npos) end = bytes_.size();
       ++line_;
       Take(Decode(std::string_view(bytes_).substr(start, end - start)));
-      start = end + 1;
+      start = end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     if (!formatSeen_) Fail(kNotOurs);
     return std::move(project_);
@@ -78,7 +79,6 @@ class Reader {
 
   std::wstring Decode(std::string_view bytes) const {
     if (line_ == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
     if (bytes.empty()) return {};
     const int length = static_cast<int>(bytes.size());
     const int size =
