@@ -226,6 +226,8 @@ TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
       {start + L"[Files]\nFolder = bin\nRow = a.txt\n", 5, L"Row: ожидается размер файла"},
       {start + L"[Files]\nFolder = bin\nRow = 2147483648 | a.txt\n", 5, L"Row: ожидается"},
       {start + L"[Files]\nFolder = bin\nRemoved = 0 | a.txt\n", 5, L"номер повторения"},
+      {start + L"[Files]\nFolder = bin\nRow = 5 |\n", 5, L"Row: нет относительного имени"},
+      {start + L"[Files]\nFolder = bin\nRemoved = \"\"\n", 5, L"Removed: нет относительного"},
       {start + L"[Files]\nFile =\n", 4, L"File: нет пути"},
   };
   for (const auto& [text, line, problem] : cases) {
