@@ -144,6 +144,7 @@ TEST_F(ReopenListTest, RemovalsThatFindNoRowTodayStayForTheNextRelease) {
   EXPECT_TRUE(without.Empty()) << testing::PrintToString(without.Message());
   EXPECT_EQ(without.Message(), L"");
   EXPECT_EQ(list.Record().adds[0].removed, (Removals{{L"debug.log", 0}}));
+  EXPECT_EQ(list.Record(), saved) << "an unchanged list records what was opened";
 
   WriteFile(src + L"\\DEBUG.LOG", "back");  // names compare as the file system does
   const ReopenResult with = Reopen(SavedAndOpened(list));
