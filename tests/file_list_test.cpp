@@ -26,10 +26,6 @@ using Rows = std::vector<FileEntry>;
 }  // namespace
 
 namespace package {
-bool operator==(const FileEntry& a, const FileEntry& b) {
-  return a.relativeName == b.relativeName && a.sourceFolder == b.sourceFolder &&
-         a.sizeText == b.sizeText;
-}
 void PrintTo(const FileEntry& entry, std::ostream* out) {
   *out << testing::PrintToString(entry.relativeName + L" | " + entry.sourceFolder + L" | " +
                                  entry.sizeText);
