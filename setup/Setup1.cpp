@@ -166,6 +166,9 @@ void TForm1::Edit1Change() {
 
 // The user left the folder edit: the share name typed is complete.
 void TForm1::Edit1Exit() {
+  // A window that closes hides itself first and takes the focus with it: nobody would see
+  // the line, and the close would wait on the network.
+  if (!Visible()) return;
   ShowFreeSpace(Edit1.Text(), false);
 }
 

@@ -610,6 +610,13 @@ TEST_F(SetupWindow, NetworkFolderTypedKeyByKeyAsksOncePerShare) {
   EXPECT_EQ(ShownText(f.Edit1), L"\\\\far\\third");
   EXPECT_EQ(asked, (std::vector<std::wstring>{L"\\\\far\\data\\", L"\\\\far\\other\\",
                                               L"\\\\far\\third\\"}));
+
+  // Closed while a name is being typed: the focus goes with the window, nothing is asked.
+  f.Edit1.SetFocus();
+  Type(f.Edit1, L"\\\\far\\fourth");
+  SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(f.Destroyed());
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(SetupWindow, RelativeFolderIsRefused) {
