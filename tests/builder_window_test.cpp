@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "builder/Create1.h"
 #include "builder/Create2.h"
 #include "package/IniReader.h"
@@ -263,6 +264,13 @@ TEST_F(BuilderWindow, StartsWithTheInitialProject) {
   EXPECT_FALSE(IsWindowVisible(form2->Handle()));
   EXPECT_EQ(Shown(*form2), L"Создание...");
   EXPECT_EQ(f.StartDirectory(), start);
+}
+
+// The designed caption and maker's notice name the version that the version resources carry.
+TEST_F(BuilderWindow, CaptionAndNoticeNameTheVersion) {
+  Settle();
+  EXPECT_EQ(Shown(*form1), L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
+  EXPECT_EQ(Shown(form1->Label3), L"© 2026 Morvane. Parcelo " PARCELO_VERSION_W);
 }
 
 TEST_F(BuilderWindow, PageCheckBoxesEnableTheirTextAndKeepIt) {
