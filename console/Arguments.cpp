@@ -21,7 +21,8 @@ Command WrongUsage(std::wstring problem) {
 const wchar_t kUsageLine[] = L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]";
 
 const wchar_t kHelpText[] =
-    L"Создаёт установочную программу по файлу проекта Parcelo, как кнопка \"OK\" в окне Parcelo.\r"
+    L"Создаёт установочную программу по файлу проекта Parcelo так же,\r"
+    L"как кнопка \"OK\" в окне Parcelo.\r"
     L"\r"
     L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]\r"
     L"\r"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/Archiver.h"
+#include "builder/Drives.h"
 #include "builder/Project.h"
 #include "console/Arguments.h"
 #include "console/ConsoleOutput.h"
@@ -22,6 +23,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
 
 // The build of "OK" itself, its messages as text; the project's start directory is where
 // this program lies.
-ExitCode BuildProject(builder::Project project, ConsoleOutput& output);
+ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
+                      const builder::DriveQueries& drives = builder::SystemDrives());
 
 }  // namespace console
