@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/Arguments.h"
+#include "console/ConsoleBuild.h"
 #include "console/ConsoleOutput.h"
 #include "console/ConsoleProgress.h"
 #include "platform/Handle.h"
@@ -120,6 +121,28 @@ TEST_F(RedirectedOutput, ProgressGivesOneLinePerPhaseAndChangeOfPercentage) {
             "Создание файла с программой... 88%\r\n"
             "Запускается WinRAR...\r\n");
   EXPECT_EQ(Written(L"err.txt"), "");
+}
+
+// No drive can be asked: the build's notice of too little room is a failure, on standard error.
+TEST_F(RedirectedOutput, NoRoomOnAnyDriveExitsTwo) {
+  class NoDrives : public builder::DriveQueries {
+   public:
+    bool RootExists(int) const override { return false; }
+    int64_t FreeSpace(int) const override { return -1; }
+  } drives;
+  testsupport::WriteFile(temp / L"src\\a.txt", "abc");
+  builder::Project project;
+  project.productName = L"Atlas";
+  project.companyName = L"North";
+  project.defaultPath = L"C:\\Atlas";
+  project.setupFileName = L"Setup.exe";
+  project.outputFolder = temp / L"out";
+  project.entries = {{L"a.txt", temp / L"src", L"3"}};
+  EXPECT_EQ(console::BuildProject(project, output, drives), console::kExitFailed);
+  EXPECT_EQ(Written(L"out.txt"), "");
+  EXPECT_EQ(Written(L"err.txt"),
+            "Ни на одном из ваших дисков нет достаточного\r\nсвободного места для создания "
+            "установки\r\n");
 }
 
 }  // namespace
