@@ -39,11 +39,7 @@ builder::ReopenResult Reopen(builder::FileList& list, const builder::FileListRec
   builder::ReopenResult result = builder::ReopenFileList(list, record, [&] {
     if (++rows % kRowsPerCount == 0) output.SetStatus(CountText(rows));
   });
-  output.SetStatus(CountText(list.EntryCount()));
-  if (output.OutIsConsole())
-    output.EndStatus();
-  else
-    output.Out(CountText(list.EntryCount()));
+  output.EndStatus(CountText(list.EntryCount()));
   output.Out(L"Общий размер: " + DecimalText(list.TotalSize()) + L" байт");
   return result;
 }
@@ -72,10 +68,11 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ui::ErrorReportText(error.Message()));
     return kExitRefused;
   }
+  // In the order the window opens a project: its fields, then its file list.
   ConsoleDialogs dialogs(output);
   builder::FileList list;
-  std::wstring archiverPath;
   try {
+    project.archiverPath = ArchiverPath(project, registry, dialogs);
     const builder::ReopenResult reopened = Reopen(list, project.files, output);
     if (!reopened.Empty())
       dialogs.ShowMessageBox(reopened.Message(), kWarningCaption, MB_OK | MB_ICONWARNING);
@@ -83,14 +80,12 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
       output.Err(kGoneRefused);
       return kExitRefused;
     }
-    archiverPath = ArchiverPath(project, registry, dialogs);
   } catch (const platform::Error& error) {
     output.Err(ui::ErrorReportText(error.Message()));
     return kExitFailed;
   }
   // A folder given here is taken as the console takes paths: against the current folder.
   if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
-  project.archiverPath = archiverPath;
   return BuildProject(builder::ProjectOf(project, list.Entries(), {}), output);
 }
 

@@ -79,6 +79,12 @@ void ConsoleOutput::EndStatus() {
   statusLength_ = 0;
 }
 
+void ConsoleOutput::EndStatus(std::wstring_view line) {
+  if (!out_.console) return Out(line);
+  SetStatus(line);
+  EndStatus();
+}
+
 void ConsoleOutput::Out(std::wstring_view line) {
   WriteLine(out_, line);
 }

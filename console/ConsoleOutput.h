@@ -26,6 +26,9 @@ class ConsoleOutput {
   void SetStatus(std::wstring_view line);
   // Moves on from the progress line, leaving it as it last stood.
   void EndStatus();
+  // Ends the progress line with this text: on a console it takes that line's place,
+  // redirected it is a line of its own.
+  void EndStatus(std::wstring_view line);
 
   // One line each; the line breaks of a text are kept.
   void Out(std::wstring_view line);
