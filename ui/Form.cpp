@@ -8,6 +8,8 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"ParceloForm";
 constexpr wchar_t kIconFormClass[] = L"ParceloIconForm";
+// Posted by Show: the windows of the controls that wait.
+constexpr UINT kCreateControlsMessage = WM_APP;
 
 }  // namespace
 
@@ -26,7 +28,8 @@ ATOM Form::RegisterWindowClass(const wchar_t* name, HICON icon) {
   return RegisterClassExW(&windowClass);
 }
 
-Form::Form(Application& app, const FormStyle& style) : app_(app), closeHides_(style.closeHides) {
+Form::Form(Application& app, const FormStyle& style)
+    : app_(app), closeHides_(style.closeHides), controlsOnDemand_(style.controlsOnDemand) {
   ATOM formClass = 0;
   if (style.programIcon) {
     static const ATOM iconClass = RegisterWindowClass(kIconFormClass, app.MainIcon());
@@ -61,7 +64,13 @@ Form::~Form() {
 }
 
 void Form::Show() {
+  if (!controlsOnDemand_) {
+    ShowWindow(window_, SW_SHOW);
+    return;
+  }
+  CreateShownControls();
   ShowWindow(window_, SW_SHOW);
+  if (!restPosted_) restPosted_ = PostMessageW(window_, kCreateControlsMessage, 0, 0) != FALSE;
 }
 
 void Form::Hide() {
@@ -137,6 +146,11 @@ LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (HWND next = GetNextDlgTabItem(window_, GetFocus(), wParam != 0)) {
         ::SetFocus(next);
       }
+      return 0;
+    case kCreateControlsMessage:
+      // Posted messages come before painting: what shows is painted first.
+      RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      CreateChildWindows(false);
       return 0;
     case WM_CLOSE:
       Close();
