@@ -64,11 +64,12 @@ void WriterPool::WaitForWay(const std::wstring& target) {
 }
 
 void WriterPool::Begin(int64_t entry, const std::wstring& target) {
-  Job* job = jobs_.emplace(entry, std::make_unique<Job>(entry, target, nextKey_)).first->second.get();
+  auto job = std::make_unique<Job>(entry, target, nextKey_);
   targets_.Add(std::move(nextKey_), entry);
   ExclusiveLock lock(lock_);
-  queue_.push_back(job);
-  receiving_ = job;
+  (lastQueued_ ? lastQueued_->nextQueued : firstQueued_) = job.get();
+  lastQueued_ = job.get();
+  receiving_ = job.release();
   peakFiles_ = std::max(peakFiles_, ++filesHeld_);
   WakeConditionVariable(&jobQueued_);
 }
@@ -81,19 +82,22 @@ std::span<std::byte> WriterPool::Piece(size_t size) {
       WaitLocked({.bytes = Signed(resume)});
     peakBytes_ = std::max(peakBytes_, bytesHeld_ += size);
   }
-  piece_ = {std::make_unique_for_overwrite<std::byte[]>(size), size};
-  return {piece_.bytes.get(), size};
+  piece_.reset(new Block{std::make_unique_for_overwrite<std::byte[]>(size), size, nullptr});
+  return {piece_->bytes.get(), size};
 }
 
 void WriterPool::Hand() {
   ExclusiveLock lock(lock_);
-  if (receiving_->done) {
+  Job& job = *receiving_;
+  if (job.done) {
     // Its writer has given up on the file: the bytes go nowhere.
-    bytesHeld_ -= piece_.size;
-    piece_ = {};
+    bytesHeld_ -= piece_->size;
+    piece_.reset();
     return;
   }
-  receiving_->blocks.push_back(std::move(piece_));
+  Block* block = piece_.get();
+  (job.last ? job.last->next : job.first) = std::move(piece_);
+  job.last = block;
   WakeAllConditionVariable(&blockHanded_);
 }
 
@@ -102,7 +106,7 @@ void WriterPool::End() {
   Job* job = std::exchange(receiving_, nullptr);
   job->ended = true;
   WakeAllConditionVariable(&blockHanded_);
-  if (job->collected) jobs_.erase(job->entry);
+  if (job->collected) delete job;
 }
 
 bool WriterPool::Failed() const {
@@ -114,12 +118,15 @@ WriteFailure WriterPool::Finish() {
   {
     ExclusiveLock lock(lock_);
     if (receiving_ != nullptr) {
-      std::exchange(receiving_, nullptr)->abandoned = true;
+      Job* job = std::exchange(receiving_, nullptr);
+      job->abandoned = true;
+      if (job->collected) delete job;
       WakeAllConditionVariable(&blockHanded_);
     }
     stopping_ = true;
     WakeAllConditionVariable(&jobQueued_);
     while (running_ > 0) WaitLocked({});
+    CollectLocked();
   }
   // Past their last look at the pool, the writers only return.
   std::vector<HANDLE> handles;
@@ -142,15 +149,11 @@ void WriterPool::WaitLocked(Wake wake) {
 }
 
 void WriterPool::CollectLocked() {
-  for (int64_t entry : finished_) {
-    auto found = jobs_.find(entry);
-    Job& job = *found->second;
-    targets_.Remove(job.key);
-    // The file still being received stays until it is ended.
-    if (job.ended || job.abandoned)
-      jobs_.erase(found);
-    else
-      job.collected = true;
+  for (Job* job : finished_) {
+    targets_.Remove(job->key);
+    job->collected = true;
+    // The file still being received goes when it is ended.
+    if (job != receiving_) delete job;
   }
   finished_.clear();
 }
@@ -165,11 +168,11 @@ DWORD WINAPI WriterPool::WriterThread(void* pool) {
 void WriterPool::RunWriter() {
   ExclusiveLock lock(lock_);
   for (;;) {
-    while (queue_.empty() && !stopping_)
+    while (firstQueued_ == nullptr && !stopping_)
       SleepConditionVariableSRW(&jobQueued_, &lock_, INFINITE, 0);
-    if (queue_.empty()) break;
-    Job& job = *queue_.front();
-    queue_.pop_front();
+    if (firstQueued_ == nullptr) break;
+    Job& job = *std::exchange(firstQueued_, firstQueued_->nextQueued);
+    if (firstQueued_ == nullptr) lastQueued_ = nullptr;
     std::exception_ptr error;
     // After a failure, later files are left out: absent rather than written.
     if (!job.abandoned && !(failure_.error && job.entry > failure_.entry)) {
@@ -188,7 +191,7 @@ std::exception_ptr WriterPool::Write(Job& job) {
     EntryFile file(job.target);
     Arrival arrival;
     while ((arrival = NextBlock(job)) == Arrival::Block)
-      file.Write({job.writing.bytes.get(), job.writing.size});
+      file.Write({job.writing->bytes.get(), job.writing->size});
     if (arrival == Arrival::Abandoned)
       file.Discard();
     else
@@ -201,30 +204,35 @@ std::exception_ptr WriterPool::Write(Job& job) {
 
 WriterPool::Arrival WriterPool::NextBlock(Job& job) {
   // Freed outside the lock, at the return.
-  const Block written = std::exchange(job.writing, {});
+  const std::unique_ptr<Block> written = std::move(job.writing);
   ExclusiveLock lock(lock_);
-  bytesHeld_ -= written.size;
+  if (written) bytesHeld_ -= written->size;
   if (windowWaiting_ && WakeDue()) WakeWindowThread();
-  while (job.blocks.empty() && !job.ended && !job.abandoned)
+  while (!job.first && !job.ended && !job.abandoned)
     SleepConditionVariableSRW(&blockHanded_, &lock_, INFINITE, 0);
   if (job.abandoned) return Arrival::Abandoned;
-  if (job.blocks.empty()) return Arrival::End;
-  job.writing = std::move(job.blocks.front());
-  job.blocks.pop_front();
+  if (!job.first) return Arrival::End;
+  job.writing = std::move(job.first);
+  job.first = std::move(job.writing->next);
+  if (!job.first) job.last = nullptr;
   return Arrival::Block;
 }
 
 void WriterPool::Done(Job& job, std::exception_ptr error) {
   job.done = true;
-  bytesHeld_ -= job.writing.size;
-  for (const Block& block : job.blocks) bytesHeld_ -= block.size;
-  job.writing = {};
-  job.blocks.clear();
+  FreeBlocks(job);
   --filesHeld_;
-  finished_.push_back(job.entry);
+  finished_.push_back(&job);
   if (error && (!failure_.error || job.entry < failure_.entry))
     failure_ = {job.entry, std::move(error)};
   if (windowWaiting_ && (job.entry == wake_.entry || WakeDue())) WakeWindowThread();
+}
+
+void WriterPool::FreeBlocks(Job& job) {
+  if (job.writing) bytesHeld_ -= job.writing->size;
+  job.writing.reset();
+  for (; job.first; job.first = std::move(job.first->next)) bytesHeld_ -= job.first->size;
+  job.last = nullptr;
 }
 
 bool WriterPool::WakeDue() const {

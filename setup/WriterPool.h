@@ -4,10 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,22 +45,27 @@ class WriterPool final : public FileWriters {
   size_t PeakFiles() const { return peakFiles_; }
 
  private:
+  // A piece handed on, in a file's chain of pieces.
   struct Block {
     std::unique_ptr<std::byte[]> bytes;
     size_t size = 0;
+    std::unique_ptr<Block> next;
   };
+  // One file, the pool's from Begin until the window's thread retires it, done and ended.
   struct Job {
     Job(int64_t entry, std::wstring target, std::wstring key)
         : entry(entry), target(std::move(target)), key(std::move(key)) {}
-    int64_t entry;
-    std::wstring target;
-    std::wstring key;        // the window's thread's own
-    bool collected = false;  // the window's thread's own: its finish seen
-    Block writing;           // its writer's own: the block being written
-    std::deque<Block> blocks;
-    bool ended = false;      // every block handed on
-    bool abandoned = false;  // its blocks stopped coming
+    const int64_t entry;
+    const std::wstring target;
+    const std::wstring key;
+    Job* nextQueued = nullptr;
+    std::unique_ptr<Block> writing;  // its writer's own: the piece being written
+    std::unique_ptr<Block> first;    // handed on, not yet taken
+    Block* last = nullptr;
+    bool ended = false;      // every piece handed on
+    bool abandoned = false;  // its pieces stopped coming
     bool done = false;       // written, failed or left out
+    bool collected = false;  // the window's thread's own: its end as a file seen
   };
   // What the window's thread waits for; -1: not this.
   struct Wake {
@@ -77,6 +80,7 @@ class WriterPool final : public FileWriters {
   std::exception_ptr Write(Job& job);
   Arrival NextBlock(Job& job);
   void Done(Job& job, std::exception_ptr error);
+  void FreeBlocks(Job& job);
   bool WakeDue() const;
   void WakeWindowThread();
   void WaitLocked(Wake wake);
@@ -91,9 +95,10 @@ class WriterPool final : public FileWriters {
   CONDITION_VARIABLE jobQueued_ = CONDITION_VARIABLE_INIT;
   CONDITION_VARIABLE blockHanded_ = CONDITION_VARIABLE_INIT;
   // Under lock_:
-  std::deque<Job*> queue_;        // not yet taken by a writer
-  std::vector<int64_t> finished_;  // done, not yet collected
-  Job* receiving_ = nullptr;       // begun and not yet ended
+  Job* firstQueued_ = nullptr;  // not yet taken by a writer, in entry order
+  Job* lastQueued_ = nullptr;
+  std::vector<Job*> finished_;  // done, not yet collected
+  Job* receiving_ = nullptr;    // begun and not yet ended
   size_t bytesHeld_ = 0, peakBytes_ = 0;
   size_t filesHeld_ = 0, peakFiles_ = 0;
   int running_ = 0;
@@ -103,10 +108,9 @@ class WriterPool final : public FileWriters {
   Wake wake_;
 
   // The window's thread's own:
-  std::unordered_map<int64_t, std::unique_ptr<Job>> jobs_;
   TargetsInFlight targets_;
   std::wstring nextKey_;
-  Block piece_;
+  std::unique_ptr<Block> piece_;
 };
 
 }  // namespace setup
