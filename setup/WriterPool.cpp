@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "package/BlockCopy.h"
 #include "setup/Install.h"
 
 namespace setup {
@@ -42,6 +43,7 @@ WriterPool::WriterPool(InstallView& view, PoolLimits limits)
       break;
     }
     threads_.emplace_back(thread);
+    ++started_;
   }
 }
 
@@ -81,8 +83,13 @@ std::span<std::byte> WriterPool::Piece(size_t size) {
     while (bytesHeld_ > 0 && bytesHeld_ + size > limits_.bytes)
       WaitLocked({.bytes = Signed(resume)});
     peakBytes_ = std::max(peakBytes_, bytesHeld_ += size);
+    if (size == package::kCopyBlockSize && spare_) {
+      piece_ = std::move(spare_);
+      spare_ = std::move(piece_->next);
+    }
   }
-  piece_.reset(new Block{std::make_unique_for_overwrite<std::byte[]>(size), size, nullptr});
+  if (!piece_)
+    piece_.reset(new Block{std::make_unique_for_overwrite<std::byte[]>(size), size, nullptr});
   return {piece_->bytes.get(), size};
 }
 
@@ -204,9 +211,13 @@ std::exception_ptr WriterPool::Write(Job& job) {
 
 WriterPool::Arrival WriterPool::NextBlock(Job& job) {
   // Freed outside the lock, at the return.
-  const std::unique_ptr<Block> written = std::move(job.writing);
+  std::unique_ptr<Block> written = std::move(job.writing);
   ExclusiveLock lock(lock_);
   if (written) bytesHeld_ -= written->size;
+  if (written && written->size == package::kCopyBlockSize) {
+    written->next = std::move(spare_);
+    spare_ = std::move(written);
+  }
   if (windowWaiting_ && WakeDue()) WakeWindowThread();
   while (!job.first && !job.ended && !job.abandoned)
     SleepConditionVariableSRW(&blockHanded_, &lock_, INFINITE, 0);

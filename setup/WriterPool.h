@@ -40,7 +40,7 @@ class WriterPool final : public FileWriters {
   void End() override;
   bool Failed() const override;
   WriteFailure Finish() override;
-  int Threads() const override { return static_cast<int>(threads_.size()); }
+  int Threads() const override { return started_; }
   size_t PeakBytes() const override { return peakBytes_; }
   size_t PeakFiles() const { return peakFiles_; }
 
@@ -90,6 +90,7 @@ class WriterPool final : public FileWriters {
   const PoolLimits limits_;
   platform::UniqueHandle changed_;  // set for the window's thread when its wait is over
   std::vector<platform::UniqueHandle> threads_;
+  int started_ = 0;
 
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE jobQueued_ = CONDITION_VARIABLE_INIT;
@@ -104,6 +105,7 @@ class WriterPool final : public FileWriters {
   int running_ = 0;
   bool stopping_ = false;
   WriteFailure failure_;
+  std::unique_ptr<Block> spare_;  // full blocks written, for the next ones: warm in the cache
   bool windowWaiting_ = false;
   Wake wake_;
 

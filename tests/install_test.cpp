@@ -20,6 +20,7 @@
 #include "setup/FileWriters.h"
 #include "setup/Install.h"
 #include "setup/InstallFolder.h"
+#include "setup/TargetsInFlight.h"
 #include "setup/WriterPool.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
@@ -622,6 +623,28 @@ TEST_P(InstallTest, EarliestErrorWins) {
   EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\a.bin\""), 0u) << message;
   EXPECT_EQ(view.At(Control::Label4).text, L"a.bin");
   ExpectStoppedAt(entries, 1);
+}
+
+TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {
+  using setup::TargetsInFlight;
+  TargetsInFlight targets;
+  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\Папка\\Файл"), 3);
+  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt"), 4);
+  struct Case {
+    const wchar_t* target;
+    int64_t blocking;
+  } cases[] = {
+      {L"c:\\игры\\ПАПКА\\файл", 3},      {L"C:/Игры/Папка/Файл/x.bin", 3},
+      {L"C:\\Игры\\Папка\\.\\Файл", 3},  {L"C:\\Игры\\README.TXT", 4},
+      {L"C:\\Игры\\Папка\\Файл2", 0},     {L"C:\\Игры\\Папка", 0},
+      {L"C:\\Игры\\readme.txt.bak", 0}, {L"D:\\Игры\\readme.txt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.target)));
+    EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(c.target)), c.blocking);
+  }
+  targets.Remove(TargetsInFlight::KeyOf(L"C:\\ИГРЫ\\Readme.txt"));
+  EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt")), 0);
 }
 
 // The pool against today's order of things on one thread: the same tree, byte for byte, and
