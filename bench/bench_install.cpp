@@ -121,8 +121,7 @@ int main() {
         "copyfile_seconds=%.3f peak_mb=%.1f threads=%d cpus=%d peak_pool_bytes=%lld\n",
         c.name, static_cast<long long>(installed.files), static_cast<long long>(installed.bytes),
         seconds, baseline, seconds / baseline, copySeconds, peak, writers.threads,
-        setup::Processors(),
-        static_cast<long long>(writers.peakBytes));
+        setup::Processors(), static_cast<long long>(writers.peakBytes));
     std::fflush(stdout);
     clear();
   }

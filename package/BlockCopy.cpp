@@ -38,7 +38,6 @@ void CountedPieces(int64_t count, const std::function<void(size_t size)>& move,
   if (count - moved > 0) move(static_cast<size_t>(count - moved));
 }
 
-
 int Percent(int64_t part, int64_t whole) {
   if (whole <= 0) return 0;
   double value = std::trunc(static_cast<double>(part) / static_cast<double>(whole) * 100.0);

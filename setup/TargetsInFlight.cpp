@@ -10,10 +10,9 @@ std::wstring TargetsInFlight::KeyOf(const std::wstring& target) {
   std::wstring full = platform::FullPath(target);
   std::wstring key(full.size(), L'\0');
   // Without LCMAP_LINGUISTIC_CASING, the file system's own rules.
-  if (!full.empty() &&
-      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(),
-                    static_cast<int>(full.size()), key.data(), static_cast<int>(key.size()),
-                    nullptr, nullptr, 0) == 0)
+  if (!full.empty() && LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(),
+                                     static_cast<int>(full.size()), key.data(),
+                                     static_cast<int>(key.size()), nullptr, nullptr, 0) == 0)
     return full;
   return key;
 }

@@ -79,7 +79,8 @@ void WriterPool::Begin(int64_t entry, const std::wstring& target) {
 std::span<std::byte> WriterPool::Piece(size_t size) {
   {
     ExclusiveLock lock(lock_);
-    const size_t resume = std::min(limits_.bytes / 2, limits_.bytes > size ? limits_.bytes - size : 0);
+    const size_t resume =
+        std::min(limits_.bytes / 2, limits_.bytes > size ? limits_.bytes - size : 0);
     while (bytesHeld_ > 0 && bytesHeld_ + size > limits_.bytes)
       WaitLocked({.bytes = Signed(resume)});
     peakBytes_ = std::max(peakBytes_, bytesHeld_ += size);

@@ -250,8 +250,8 @@ class InstallTest : public InstallFixture, public ::testing::WithParamInterface<
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Writers, InstallTest,
-                         ::testing::Values(Writers::Immediate, Writers::Pool), WritersName);
+INSTANTIATE_TEST_SUITE_P(Writers, InstallTest, ::testing::Values(Writers::Immediate, Writers::Pool),
+                         WritersName);
 
 using Moments = std::vector<RecordingView::Moment>;
 
@@ -544,7 +544,8 @@ TEST_P(InstallTest, TargetThatCannotBeCreated) {
     SCOPED_TRACE(c.what);
     testsupport::RemoveTree(folder);
     c.prepare();
-    const std::vector<Entry> entries = {{L"a.bin", Pattern(300000)}, {c.name, "b"}, {L"c.bin", "c"}};
+    const std::vector<Entry> entries = {
+        {L"a.bin", Pattern(300000)}, {c.name, "b"}, {L"c.bin", "c"}};
     WritePackage(entries);
     std::wstring message = InstallFails<platform::FileCreateError>(folder);
     EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + c.name + L"\""), 0u)
@@ -634,9 +635,9 @@ TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {
     const wchar_t* target;
     int64_t blocking;
   } cases[] = {
-      {L"c:\\игры\\ПАПКА\\файл", 3},      {L"C:/Игры/Папка/Файл/x.bin", 3},
-      {L"C:\\Игры\\Папка\\.\\Файл", 3},  {L"C:\\Игры\\README.TXT", 4},
-      {L"C:\\Игры\\Папка\\Файл2", 0},     {L"C:\\Игры\\Папка", 0},
+      {L"c:\\игры\\ПАПКА\\файл", 3},    {L"C:/Игры/Папка/Файл/x.bin", 3},
+      {L"C:\\Игры\\Папка\\.\\Файл", 3}, {L"C:\\Игры\\README.TXT", 4},
+      {L"C:\\Игры\\Папка\\Файл2", 0},   {L"C:\\Игры\\Папка", 0},
       {L"C:\\Игры\\readme.txt.bak", 0}, {L"D:\\Игры\\readme.txt", 0},
   };
   for (const Case& c : cases) {
@@ -682,7 +683,8 @@ TEST_F(AgainstSequential, SameTreeAndCalls) {
       {"worked example", {{L"a.bin", Pattern(450000, 1)}, {L"sub\\b.txt", Pattern(550000, 2)}}},
       {"empty files", {{L"empty.txt", ""}, {L"sub\\empty.txt", ""}, {L"x.bin", "x"}}},
       {"one block and one block and a byte",
-       {{L"one.bin", Pattern(kCopyBlockSize, 3)}, {L"more.bin", Pattern(kCopyBlockSize + 1, 4)},
+       {{L"one.bin", Pattern(kCopyBlockSize, 3)},
+        {L"more.bin", Pattern(kCopyBlockSize + 1, 4)},
         {L"one.bin", Pattern(10, 5)}}},
       {"the cap and a block and a byte", {{L"big.bin", Pattern(capAndABlockAndAByte, 6)}}},
       {"Cyrillic names",
