@@ -1,6 +1,7 @@
 #include "setup/Install.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_set>
@@ -115,7 +116,7 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
     view.SetPosition(Control::ProgressBar2, package::Percent(moved, entrySize));
     view.ProcessMessages();
   };
-  const auto handOn = [&](size_t size) {
+  const std::function<void(size_t)> handOn = [&](size_t size) {
     CheckWriters(writers);
     std::span<std::byte> piece = writers.Piece(size);
     data.ReadBuffer(piece.data(), piece.size());

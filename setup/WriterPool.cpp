@@ -77,6 +77,7 @@ void WriterPool::Begin(int64_t entry, const std::wstring& target) {
 }
 
 std::span<std::byte> WriterPool::Piece(size_t size) {
+  std::unique_ptr<Block> spare;
   {
     ExclusiveLock lock(lock_);
     const size_t resume =
@@ -85,12 +86,13 @@ std::span<std::byte> WriterPool::Piece(size_t size) {
       WaitLocked({.bytes = Signed(resume)});
     peakBytes_ = std::max(peakBytes_, bytesHeld_ += size);
     if (size == package::kCopyBlockSize && spare_) {
-      piece_ = std::move(spare_);
-      spare_ = std::move(piece_->next);
+      spare = std::move(spare_);
+      spare_ = std::move(spare->next);
     }
   }
-  if (!piece_)
-    piece_.reset(new Block{std::make_unique_for_overwrite<std::byte[]>(size), size, nullptr});
+  piece_ = spare ? std::move(spare)
+                 : std::unique_ptr<Block>(
+                       new Block{std::make_unique_for_overwrite<std::byte[]>(size), size, nullptr});
   return {piece_->bytes.get(), size};
 }
 
@@ -211,7 +213,8 @@ std::exception_ptr WriterPool::Write(Job& job) {
 }
 
 WriterPool::Arrival WriterPool::NextBlock(Job& job) {
-  // Freed outside the lock, at the return.
+  // A full block is kept for the next one; a last piece is freed outside the lock, at the
+  // return.
   std::unique_ptr<Block> written = std::move(job.writing);
   ExclusiveLock lock(lock_);
   if (written) bytesHeld_ -= written->size;
