@@ -193,9 +193,12 @@ class InstallFixture : public ::testing::Test {
   // After a failure at entry k (from 1): the entries before it complete, no file of it, every
   // later one complete or absent.
   void ExpectStoppedAt(const std::vector<Entry>& entries, size_t k) {
+    ExpectStoppedAt(entries, k, folder);
+  }
+  void ExpectStoppedAt(const std::vector<Entry>& entries, size_t k, const std::wstring& root) {
     for (size_t i = 0; i < entries.size(); ++i) {
       SCOPED_TRACE(entries[i].name);
-      const std::wstring target = folder + L"\\" + entries[i].name;
+      const std::wstring target = root + L"\\" + entries[i].name;
       if (i + 1 < k) {
         EXPECT_EQ(ReadFile(target), entries[i].bytes);
       } else if (i + 1 == k) {
@@ -254,6 +257,12 @@ INSTANTIATE_TEST_SUITE_P(Writers, InstallTest, ::testing::Values(Writers::Immedi
                          WritersName);
 
 using Moments = std::vector<RecordingView::Moment>;
+
+// An error's message: what failed, naming the path, then the system's reason.
+void ExpectReasonAfter(const std::wstring& message, const std::wstring& prefix) {
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix) << testing::PrintToString(message);
+  EXPECT_GT(message.size(), prefix.size() + 2) << "the system's reason";
+}
 
 TEST_P(InstallTest, WorkedExampleBarsAndFiles) {
   const std::string a = Pattern(450000, 1), b = Pattern(550000, 2);
@@ -529,30 +538,44 @@ TEST_P(InstallTest, EmptyEntriesOnlyWithAProgramSizeOfZero) {
   EXPECT_EQ(ReadFile(folder + L"\\b.txt"), "");
 }
 
+// Each case fails at the create of entry k, whichever thread gets there first.
 TEST_P(InstallTest, TargetThatCannotBeCreated) {
+  const std::vector<Entry> three = {{L"a.bin", Pattern(300000)}, {L"b.bin", "b"}, {L"c.bin", "c"}};
+  std::vector<Entry> manyAfter = {{L"a.bin", "a"}};
+  for (int i = 0; i < 50; ++i) manyAfter.push_back({L"f" + std::to_wstring(i), Pattern(100, i)});
+  manyAfter.push_back({L"..\\escape.bin", "x"});
   struct Case {
-    const wchar_t* what;
+    const char* what;
     std::function<void()> prepare;
-    const wchar_t* name;
+    std::vector<Entry> entries;
+    size_t k;
   } cases[] = {
-      {L"a folder of that name", [&] { platform::ForceDirectories(folder + L"\\b.bin"); },
-       L"b.bin"},
-      {L"a file where its folder should be",
-       [&] { testsupport::WriteFile(folder + L"\\sub", "x"); }, L"sub\\b.bin"},
+      {"a folder of that name", [&] { platform::ForceDirectories(folder + L"\\b.bin"); }, three, 2},
+      {"a file where its folder should be",
+       [&] { testsupport::WriteFile(folder + L"\\sub", "x"); },
+       {three[0], {L"sub\\b.bin", "b"}, three[2]},
+       2},
+      // The create waits for the file "sub", then fails as in entry order.
+      {"a file entry where its folder should be",
+       [] {},
+       {{L"sub", Pattern(450000, 1)}, {L"SUB\\b.bin", "b"}, three[2]},
+       2},
+      // The writer's failure wins over the window's thread's own at a later entry.
+      {"a later name refused", [&] { platform::ForceDirectories(folder + L"\\a.bin"); }, manyAfter,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::RemoveTree(folder);
     c.prepare();
-    const std::vector<Entry> entries = {
-        {L"a.bin", Pattern(300000)}, {c.name, "b"}, {L"c.bin", "c"}};
-    WritePackage(entries);
+    WritePackage(c.entries);
+    const std::wstring& name = c.entries[c.k - 1].name;
     std::wstring message = InstallFails<platform::FileCreateError>(folder);
-    EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + c.name + L"\""), 0u)
+    EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + name + L"\""), 0u)
         << message;
     ExpectStoppedRunning();
-    EXPECT_EQ(view.At(Control::Label4).text, c.name);
-    ExpectStoppedAt(entries, 2);
+    EXPECT_EQ(view.At(Control::Label4).text, name);
+    ExpectStoppedAt(c.entries, c.k);
   }
 }
 
@@ -560,24 +583,11 @@ TEST_P(InstallTest, TargetThatCannotBeCreated) {
 TEST_P(InstallTest, EmptyNameGetsTheCreateErrorOfTheFolder) {
   const std::vector<Entry> entries = {{L"first.bin", "1"}, {L"", "x"}, {L"last.bin", "3"}};
   WritePackage(entries);
-  const std::wstring message = InstallFails<platform::FileCreateError>(folder);
-  const std::wstring prefix = L"Cannot create file \"" + folder + L"\\\". ";
-  EXPECT_EQ(message.substr(0, prefix.size()), prefix);
-  EXPECT_GT(message.size(), prefix.size() + 2) << "the system's reason";
+  ExpectReasonAfter(InstallFails<platform::FileCreateError>(folder),
+                    L"Cannot create file \"" + folder + L"\\\". ");
   ExpectStoppedRunning();
   EXPECT_EQ(ReadFile(folder + L"\\first.bin"), "1");
   EXPECT_TRUE(platform::DirectoryExists(folder));
-}
-
-// The create of "sub\b.bin" waits for the file "sub" and then fails as in entry order.
-TEST_P(InstallTest, FileFollowedByEntriesBelowAFolderOfItsName) {
-  const std::vector<Entry> entries = {
-      {L"sub", Pattern(450000, 1)}, {L"SUB\\b.bin", "b"}, {L"c.bin", "c"}};
-  WritePackage(entries);
-  const std::wstring message = InstallFails<platform::FileCreateError>(folder);
-  EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\SUB\\b.bin\""), 0u) << message;
-  EXPECT_EQ(view.At(Control::Label4).text, L"SUB\\b.bin");
-  ExpectStoppedAt(entries, 2);
 }
 
 TEST_P(InstallTest, FullDiskStopsAtTheEntryThatDoesNotFit) {
@@ -589,17 +599,11 @@ TEST_P(InstallTest, FullDiskStopsAtTheEntryThatDoesNotFit) {
                                       {L"big.bin", Pattern(3 << 20, 2)},
                                       {L"after.txt", Pattern(10, 3)}};
   WritePackage(entries);
-  const std::wstring message = InstallFails<platform::FileWriteError>(target);
-  const std::wstring prefix = L"Cannot write file \"" + target + L"\\big.bin\". ";
-  EXPECT_EQ(message.substr(0, prefix.size()), prefix);
-  EXPECT_GT(message.size(), prefix.size() + 2) << "the system's reason";
+  ExpectReasonAfter(InstallFails<platform::FileWriteError>(target),
+                    L"Cannot write file \"" + target + L"\\big.bin\". ");
   ExpectStoppedRunning();
   EXPECT_EQ(view.At(Control::Label4).text, L"big.bin");
-  EXPECT_EQ(ReadFile(target + L"\\small.txt"), entries[0].bytes);
-  EXPECT_FALSE(platform::FileExists(target + L"\\big.bin")) << "no shortened file";
-  if (platform::FileExists(target + L"\\after.txt")) {
-    EXPECT_EQ(ReadFile(target + L"\\after.txt"), entries[2].bytes);
-  }
+  ExpectStoppedAt(entries, 2, target);
 }
 
 TEST_P(InstallTest, TargetHeldOpenKeepsItsContent) {
@@ -611,19 +615,6 @@ TEST_P(InstallTest, TargetHeldOpenKeepsItsContent) {
   }
   EXPECT_EQ(ReadFile(folder + L"\\b.bin"), "keep");
   EXPECT_EQ(ReadFile(folder + L"\\a.bin"), "a");
-}
-
-// A writer's failure at an entry wins over the window's thread's own at a later one.
-TEST_P(InstallTest, EarliestErrorWins) {
-  platform::ForceDirectories(folder + L"\\a.bin");
-  std::vector<Entry> entries = {{L"a.bin", "a"}};
-  for (int i = 0; i < 50; ++i) entries.push_back({L"f" + std::to_wstring(i), Pattern(100, i)});
-  entries.push_back({L"..\\escape.bin", "x"});
-  WritePackage(entries);
-  const std::wstring message = InstallFails<platform::FileCreateError>(folder);
-  EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\a.bin\""), 0u) << message;
-  EXPECT_EQ(view.At(Control::Label4).text, L"a.bin");
-  ExpectStoppedAt(entries, 1);
 }
 
 TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {
