@@ -76,8 +76,8 @@ std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
          L"\" нельзя использовать: введите только имя файла, без папки, например Setup.exe";
 }
 
-// Every text that goes into a package file must keep its form in the ANSI code page; caught
-// here, before anything is written.
+}  // namespace
+
 std::optional<std::wstring> AnsiProblem(const Project& project) {
   const auto problem = [](std::wstring_view where, std::wstring_view text) {
     return std::wstring(where) + L" \"" + std::wstring(text) +
@@ -107,6 +107,8 @@ std::optional<std::wstring> AnsiProblem(const Project& project) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 // A name that the self-extractor's script would take apart or cut short.
 bool UnfitForScript(std::wstring_view name) {
@@ -167,7 +169,10 @@ std::vector<std::wstring> PackageFileNames(const Project& project) {
 std::optional<std::wstring> OverwriteProblem(const Project& project, const std::wstring& prefix,
                                              const std::wstring& launcherCopyName) {
   std::vector<std::wstring> setupFiles{prefix + launcherCopyName};
-  if (project.archiverMode) setupFiles.push_back(prefix + project.setupFileName);
+  if (project.archiverMode) {
+    for (const std::wstring& name : ArchiveNames(project.setupFileName))
+      setupFiles.push_back(prefix + name);
+  }
   std::vector<std::wstring> written;
   for (const std::wstring& name : PackageFileNames(project)) {
     written.push_back(prefix + name);
@@ -301,6 +306,8 @@ std::wstring LauncherCopyName(const Project& project) {
 
 std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory) {
   const std::wstring& folder = outputFolder;
+  // "C:" is that drive's root, not its current folder.
+  if (StartsWithDrive(folder) && folder.size() == 2) return folder + L"\\";
   const bool rooted = !folder.empty() && IsPathSeparator(folder[0]);
   const bool typedInFull =
       (StartsWithDrive(folder) && folder.size() > 2 && IsPathSeparator(folder[2])) ||
@@ -356,20 +363,24 @@ void BuildPackage(Project project, BuildHost& host) {
   writer.WriteData(totalSize);
   writer.WriteTextPages();
   writer.CopyLauncher();
+  std::wstring built = kBuilt;
   if (project.archiverMode) {
-    host.runArchiver(ArchiverJob{.outputPrefix = outputPrefix,
-                                 .launcherCopyName = launcherCopyName,
-                                 .setupFileName = project.setupFileName,
-                                 .productName = project.productName,
-                                 .companyName = project.companyName,
-                                 .useReadMe = project.useReadMe,
-                                 .useLicense = project.useLicense,
-                                 .archiverPath = project.archiverPath,
-                                 .startDirectory = project.startDirectory},
-                     host.progress);
+    const std::wstring archive =
+        host.runArchiver(ArchiverJob{.outputPrefix = outputPrefix,
+                                     .launcherCopyName = launcherCopyName,
+                                     .setupFileName = project.setupFileName,
+                                     .productName = project.productName,
+                                     .companyName = project.companyName,
+                                     .useReadMe = project.useReadMe,
+                                     .useLicense = project.useLicense,
+                                     .archiverPath = project.archiverPath,
+                                     .startDirectory = project.startDirectory},
+                         host.progress);
+    if (archive != project.setupFileName)
+      built += L"\rWinRAR сохранил её под именем \"" + outputPrefix + archive + L"\"";
   }
   host.progress.Close();
-  host.dialogs.ShowMessage(kBuilt);
+  host.dialogs.ShowMessage(built);
   if (host.closeBuilder) host.closeBuilder();
 }
 
