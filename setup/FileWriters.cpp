@@ -13,9 +13,6 @@
 namespace setup {
 namespace {
 
-// Under Wine, 20,000 small files went fastest with four writers; eight were slower again.
-constexpr int kMostWriters = 4;
-
 class ImmediateWriters final : public FileWriters {
  public:
   void WaitForWay(const std::wstring&) override {}

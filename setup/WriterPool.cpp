@@ -28,10 +28,8 @@ int64_t Signed(size_t count) {
 
 WriterPool::WriterPool(InstallView& view, PoolLimits limits)
     : view_(view), limits_(limits), changed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-  // Done files wait there for the window's thread: never more than it lets be held.
-  finished_.reserve(limits_.files + 1);
   if (!changed_) return;
-  for (int i = 0; i < limits_.threads; ++i) {
+  for (int i = 0; i < std::min(limits_.threads, kMostWriters); ++i) {
     {
       ExclusiveLock lock(lock_);
       ++running_;
@@ -42,8 +40,7 @@ WriterPool::WriterPool(InstallView& view, PoolLimits limits)
       --running_;
       break;
     }
-    threads_.emplace_back(thread);
-    ++started_;
+    threads_[started_++].Reset(thread);
   }
 }
 
@@ -69,7 +66,7 @@ void WriterPool::Begin(int64_t entry, const std::wstring& target) {
   auto job = std::make_unique<Job>(entry, target, nextKey_);
   targets_.Add(std::move(nextKey_), entry);
   ExclusiveLock lock(lock_);
-  (lastQueued_ ? lastQueued_->nextQueued : firstQueued_) = job.get();
+  (lastQueued_ ? lastQueued_->next : firstQueued_) = job.get();
   lastQueued_ = job.get();
   receiving_ = job.release();
   peakFiles_ = std::max(peakFiles_, ++filesHeld_);
@@ -139,11 +136,10 @@ WriteFailure WriterPool::Finish() {
     CollectLocked();
   }
   // Past their last look at the pool, the writers only return.
-  std::vector<HANDLE> handles;
-  for (const platform::UniqueHandle& thread : threads_) handles.push_back(thread.Get());
-  if (!handles.empty())
-    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
-  threads_.clear();
+  for (platform::UniqueHandle& thread : threads_) {
+    if (thread) WaitForSingleObject(thread.Get(), INFINITE);
+    thread.Reset();
+  }
   return failure_;
 }
 
@@ -159,13 +155,13 @@ void WriterPool::WaitLocked(Wake wake) {
 }
 
 void WriterPool::CollectLocked() {
-  for (Job* job : finished_) {
+  while (Job* job = finished_) {
+    finished_ = job->next;
     targets_.Remove(job->key);
     job->collected = true;
     // The file still being received goes when it is ended.
     if (job != receiving_) delete job;
   }
-  finished_.clear();
 }
 
 // The writers.
@@ -181,7 +177,7 @@ void WriterPool::RunWriter() {
     while (firstQueued_ == nullptr && !stopping_)
       SleepConditionVariableSRW(&jobQueued_, &lock_, INFINITE, 0);
     if (firstQueued_ == nullptr) break;
-    Job& job = *std::exchange(firstQueued_, firstQueued_->nextQueued);
+    Job& job = *std::exchange(firstQueued_, firstQueued_->next);
     if (firstQueued_ == nullptr) lastQueued_ = nullptr;
     std::exception_ptr error;
     // After a failure, later files are left out: absent rather than written.
@@ -237,7 +233,7 @@ void WriterPool::Done(Job& job, std::exception_ptr error) {
   job.done = true;
   FreeBlocks(job);
   --filesHeld_;
-  finished_.push_back(&job);
+  job.next = std::exchange(finished_, &job);
   if (error && (!failure_.error || job.entry < failure_.entry))
     failure_ = {job.entry, std::move(error)};
   if (windowWaiting_ && (job.entry == wake_.entry || WakeDue())) WakeWindowThread();

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/Handle.h"
 #include "setup/FileWriters.h"
@@ -15,8 +14,11 @@
 
 namespace setup {
 
+// Under Wine, 20,000 small files went fastest with four writers; eight were slower again.
+inline constexpr int kMostWriters = 4;
+
 struct PoolLimits {
-  int threads = 4;
+  int threads = kMostWriters;       // at most kMostWriters
   size_t bytes = size_t{16} << 20;  // handed on and not yet written
   size_t files = 64;                // handed on and not yet closed
 };
@@ -58,7 +60,7 @@ class WriterPool final : public FileWriters {
     const int64_t entry;
     const std::wstring target;
     const std::wstring key;
-    Job* nextQueued = nullptr;
+    Job* next = nullptr;             // in the queue, later among the finished
     std::unique_ptr<Block> writing;  // its writer's own: the piece being written
     std::unique_ptr<Block> first;    // handed on, not yet taken
     Block* last = nullptr;
@@ -89,7 +91,7 @@ class WriterPool final : public FileWriters {
   InstallView& view_;
   const PoolLimits limits_;
   platform::UniqueHandle changed_;  // set for the window's thread when its wait is over
-  std::vector<platform::UniqueHandle> threads_;
+  platform::UniqueHandle threads_[kMostWriters];
   int started_ = 0;
 
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
@@ -98,8 +100,8 @@ class WriterPool final : public FileWriters {
   // Under lock_:
   Job* firstQueued_ = nullptr;  // not yet taken by a writer, in entry order
   Job* lastQueued_ = nullptr;
-  std::vector<Job*> finished_;  // done, not yet collected
-  Job* receiving_ = nullptr;    // begun and not yet ended
+  Job* finished_ = nullptr;   // done, not yet collected
+  Job* receiving_ = nullptr;  // begun and not yet ended
   size_t bytesHeld_ = 0, peakBytes_ = 0;
   size_t filesHeld_ = 0, peakFiles_ = 0;
   int running_ = 0;
