@@ -331,4 +331,8 @@ void TForm1::ProcessMessages() {
   ui::ProcessMessages();
 }
 
+void TForm1::WaitFor(HANDLE event) {
+  ui::WaitFor(event);
+}
+
 }  // namespace setup

@@ -98,6 +98,7 @@ void Install(const std::wstring& folder, const std::wstring& target) {
     void SetText(setup::Control, const std::wstring&) override {}
     void SetPosition(setup::Control, int) override {}
     void ProcessMessages() override {}
+    void WaitFor(HANDLE event) override { WaitForSingleObject(event, INFINITE); }
   } view;
   package::IniReader ini(folder + L"\\setup.ini");
   uint8_t page = 5;

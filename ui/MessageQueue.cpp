@@ -58,6 +58,23 @@ bool ProcessAllMessages() {
   return true;
 }
 
+void WaitFor(HANDLE event) {
+  for (;;) {
+    if (terminating) {
+      WaitForSingleObject(event, INFINITE);
+      return;
+    }
+    // Input already in the queue counts as well, or a message left there would sleep on.
+    const DWORD woken =
+        MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_OBJECT_0) {
+      ProcessMessages();
+      return;
+    }
+    ProcessAllMessages();
+  }
+}
+
 bool Terminating() {
   return terminating;
 }

@@ -27,6 +27,11 @@ bool ProcessMessages();
 // wake must empty the queue.
 bool ProcessAllMessages();
 
+// Waits until `event` is signalled, handling this thread's messages as they arrive: the
+// queue is emptied whenever input wakes the wait, and looked at as ProcessMessages does when
+// the event does. Once the program is ending, only the event is waited for.
+void WaitFor(HANDLE event);
+
 // Whether a WM_QUIT has been met by ProcessMessages or ProcessAllMessages.
 bool Terminating();
 
