@@ -166,7 +166,8 @@ class BuilderWindow : public ::testing::Test {
   }
 
   // What the dialogs showed, one line each: "box:<caption>|<text>", "notice:<text>",
-  // "open:<filter>|multi or single|<initial folder>", "font:<face>|<size>", "folder:<text>".
+  // "open:<filter>|multi or single|<initial folder>", "save:<filter>|<initial folder>|<name>",
+  // "font:<face>|<size>", "folder:<text>".
   Log Logged() const {
     Log log;
     for (const testsupport::ShownDialog& shown : dialogs.Shown()) {
@@ -180,6 +181,9 @@ class BuilderWindow : public ::testing::Test {
         case testsupport::DialogKind::OpenDialog:
           log.push_back(L"open:" + shown.filter + L"|" +
                         (shown.multiSelect ? L"multi" : L"single") + L"|" + shown.initialDir);
+          break;
+        case testsupport::DialogKind::SaveDialog:
+          log.push_back(L"save:" + shown.filter + L"|" + shown.initialDir + L"|" + shown.fileName);
           break;
         case testsupport::DialogKind::FontDialog:
           log.push_back(L"font:" + shown.font.name + L"|" + std::to_wstring(shown.font.size));

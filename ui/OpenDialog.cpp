@@ -59,6 +59,7 @@ bool SystemDialogs::RunOpenDialog(OpenDialog& dialog) {
   request.lpstrInitialDir = dialog.initialDir.empty() ? nullptr : dialog.initialDir.c_str();
   request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (dialog.multiSelect) request.Flags |= OFN_ALLOWMULTISELECT;
+  if (dialog.mustExist) request.Flags |= OFN_FILEMUSTEXIST;
   if (!GetOpenFileNameW(&request)) {
     if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
       throw platform::Error(L"Выбрано слишком много файлов сразу");
