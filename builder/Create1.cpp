@@ -103,6 +103,10 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   RadioButton1.OnClick = [this] { RadioButton1Click(); };
   RadioButton2.OnClick = [this] { RadioButton2Click(); };
   Button11.OnClick = [this] { Button11Click(); };
+  ListView1.OnKeyDown = [this](WORD key) { ListView1KeyDown(key); };
+  DropTarget1.OnDragOver = [this](const ui::FileDrag& drag) { return FormDragOver(drag); };
+  DropTarget1.OnDrop = [this](const ui::FileDrag& drag) { FormDragDrop(drag); };
+  OnDestroy = [this] { DropTarget1.Revoke(); };
   ListView1.OnGetText = [this](int row, int column) -> std::wstring {
     const package::FileEntry& entry = fileList_.Entry(row);
     return column == 0 ? entry.relativeName : column == 1 ? entry.sourceFolder : entry.sizeText;
@@ -145,6 +149,7 @@ void TForm1::Button1Click() {
     bool& building;
     ~Built() { building = false; }
   } built{building_};
+  Busy busy(*this);
   BuildProgress progress(*this, *progressWindow_);
   builder::BuildHost host{.progress = progress,
                           .dialogs = app_.Dialogs(),
@@ -168,11 +173,7 @@ void TForm1::Button3Click() {
   // Other handlers may use the dialog while the add services the queue.
   const std::vector<std::wstring> picked = OpenDialog1.Files();
   AddToList([&](builder::AddReport& report) {
-    for (const std::wstring& path : picked) {
-      const int before = fileList_.EntryCount();
-      fileList_.AddFile(path, report);
-      if (fileList_.EntryCount() != before) RowAdded();
-    }
+    for (const std::wstring& path : picked) AddPickedFile(path, report);
   });
 }
 
@@ -180,11 +181,7 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() {
   const std::optional<std::wstring> scanRoot = ui::BrowseForFolder(L"Выберите папку");
   if (!scanRoot) return;
-  std::wstring folder = *scanRoot;
-  if (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.pop_back();
-  AddToList([&](builder::AddReport& report) {
-    fileList_.ScanFolder(folder, *scanRoot, report, [this] { RowAdded(); });
-  });
+  AddToList([&](builder::AddReport& report) { AddFolder(*scanRoot, report); });
 }
 
 // The author pressed "Удалить выделеное".
@@ -288,11 +285,24 @@ void TForm1::AddToList(const std::function<void(builder::AddReport&)>& add) {
   builder::AddReport report;
   {
     DisabledWhile adding(*this, {&Button1, &Button3, &Button4, &Button5, &Button6});
+    Busy busy(*this);
     add(report);
   }
   UpdateTotals();
   if (!report.Empty())
     app_.Dialogs().ShowMessageBox(report.Message(), L"Внимание!", MB_OK | MB_ICONWARNING);
+}
+
+void TForm1::AddPickedFile(const std::wstring& path, builder::AddReport& report) {
+  const int before = fileList_.EntryCount();
+  fileList_.AddFile(path, report);
+  if (fileList_.EntryCount() != before) RowAdded();
+}
+
+void TForm1::AddFolder(const std::wstring& scanRoot, builder::AddReport& report) {
+  std::wstring folder = scanRoot;
+  if (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.pop_back();
+  fileList_.ScanFolder(folder, scanRoot, report, [this] { RowAdded(); });
 }
 
 void TForm1::RowAdded() {
@@ -304,4 +314,12 @@ void TForm1::UpdateTotals() {
   ListView1.SetRowCount(fileList_.EntryCount());
   Label1.SetText(L"Всего файлов: " + std::to_wstring(fileList_.EntryCount()));
   Label2.SetText(L"Общий размер: " + std::to_wstring(fileList_.TotalSize()) + L" байт");
+}
+
+TForm1::Busy::Busy(TForm1& form) : form_(form) {
+  if (form_.busy_++ == 0) form_.ProjectCommands.SetEnabled(false);
+}
+
+TForm1::Busy::~Busy() {
+  if (--form_.busy_ == 0 && !form_.Destroyed()) form_.ProjectCommands.SetEnabled(true);
 }

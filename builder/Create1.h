@@ -7,8 +7,10 @@
 #include "builder/FileList.h"
 #include "builder/Project.h"
 #include "ui/Button.h"
+#include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
+#include "ui/FileDrop.h"
 #include "ui/Form.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
@@ -83,6 +85,20 @@ class TForm1 : public ui::Form {
   ui::OpenDialog OpenDialog1;
   ui::FontDialog FontDialog1;
 
+  // Added around the designed form: the project's own dialogs, apart from OpenDialog1;
+  // "Открыть проект...", "Сохранить проект" and "Сохранить проект как..." at the top of the
+  // system menu and as the context menu of the window's free area, with Ctrl+O, Ctrl+S and
+  // Ctrl+Shift+S; files, folders and projects dropped onto the window.
+  ui::OpenDialog OpenDialog2;
+  ui::SaveDialog SaveDialog1;
+  ui::FormCommands ProjectCommands{
+      *this,
+      {{L"Открыть проект...", {'O'}, [this] { OpenProjectClick(); }},
+       {L"Сохранить проект", {'S'}, [this] { SaveProjectClick(); }},
+       {L"Сохранить проект как...", {'S', true}, [this] { SaveProjectAsClick(); }}}};
+  // Needs OLE on this thread (ui::OleSession).
+  ui::FileDropTarget DropTarget1{*this};
+
  private:
   void FormCreate();
   void Button1Click();       // "OK": the build
@@ -101,12 +117,23 @@ class TForm1 : public ui::Form {
   void RadioButton1Click();  // "Стандартная папка"
   void RadioButton2Click();  // "Другая папка:"
   void Button11Click();      // "..." beside the archiver path
+  void OpenProjectClick();     // "Открыть проект..."
+  void SaveProjectClick();     // "Сохранить проект"
+  void SaveProjectAsClick();   // "Сохранить проект как..."
+  bool FormDragOver(const ui::FileDrag& drag);
+  void FormDragDrop(const ui::FileDrag& drag);
+  void ListView1KeyDown(WORD key);
 
   void UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& font);
   void LoadText(ui::Memo& memo);
   void ChooseFont(ui::Memo& memo);
   // Runs one add with the list's buttons and "OK" disabled, then names what it left out.
   void AddToList(const std::function<void(builder::AddReport&)>& add);
+  // One file as "Добавить файлы" adds it; one folder as "Добавить папку" scans it.
+  void AddPickedFile(const std::wstring& path, builder::AddReport& report);
+  void AddFolder(const std::wstring& scanRoot, builder::AddReport& report);
+  // The enabled memo whose window lies under a screen point, or nullptr.
+  ui::Memo* MemoAt(POINT point);
   // After each added row: the view and labels follow when the queue is serviced.
   void RowAdded();
   void UpdateTotals();
@@ -118,4 +145,17 @@ class TForm1 : public ui::Form {
   builder::FileList fileList_;
   TForm2* progressWindow_ = nullptr;
   bool building_ = false;
+  // While an add, a build or a reopening runs (a Busy lives): the project commands are
+  // greyed and drops refused.
+  class Busy {
+   public:
+    explicit Busy(TForm1& form);
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    TForm1& form_;
+  };
+  int busy_ = 0;
 };
