@@ -76,8 +76,8 @@ std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
          L"\" нельзя использовать: введите только имя файла, без папки, например Setup.exe";
 }
 
-// Every text that goes into a package file must keep its form in the ANSI code page; caught
-// here, before anything is written.
+}  // namespace
+
 std::optional<std::wstring> AnsiProblem(const Project& project) {
   const auto problem = [](std::wstring_view where, std::wstring_view text) {
     return std::wstring(where) + L" \"" + std::wstring(text) +
@@ -107,6 +107,8 @@ std::optional<std::wstring> AnsiProblem(const Project& project) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 // A name that the self-extractor's script would take apart or cut short.
 bool UnfitForScript(std::wstring_view name) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "builder/DialogService.h"
@@ -52,6 +53,10 @@ std::wstring LauncherCopyName(const Project& project);
 // directory, so that it names the same place whatever the current directory is meanwhile;
 // a folder typed in full stays as typed.
 std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory);
+
+// The first text of the project with no form in the ANSI code page, which a package file
+// must hold, as the build names it; nothing when every such text has one.
+std::optional<std::wstring> AnsiProblem(const Project& project);
 
 // The "OK" of the builder: checks the project, then writes the package into its output
 // folder with progress on `host.progress`, announces it and closes the builder. A refused

@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Handle.h"
+#include "platform/Text.h"
 
 namespace builder {
 namespace {
@@ -81,6 +82,7 @@ bool FileList::Append(const std::wstring& path, std::wstring relativeName,
     return false;
   }
   entries_.push_back({std::move(relativeName), sourceFolder, std::to_wstring(size)});
+  rowAdds_.push_back(static_cast<uint32_t>(adds_.size() - 1));
   totalSize_ += size;
   return true;
 }
@@ -93,12 +95,23 @@ void FileList::AddFile(const std::wstring& path, AddReport& report) {
     report.LeaveOut(path, CannotOpen(error));
     return;
   }
-  Append(path, path.substr(cut), path.substr(0, cut), size, report);
+  // A pick that added nothing is no part of how the list was made.
+  adds_.push_back({AddKind::File, path, {}});
+  if (!Append(path, path.substr(cut), path.substr(0, cut), size, report)) adds_.pop_back();
 }
 
 void FileList::ScanFolder(const std::wstring& folder, const std::wstring& scanRoot,
                           AddReport& report, const RowAdded& rowAdded) {
+  // Kept even when empty today: the folder may hold files at the next release.
+  adds_.push_back({AddKind::Folder, scanRoot, {}});
   Scan(folder, scanRoot, platform::IncludeTrailingBackslash(scanRoot).size(), report, rowAdded);
+}
+
+void FileList::AddFolder(const std::wstring& scanRoot, AddReport& report,
+                         const RowAdded& rowAdded) {
+  std::wstring folder = scanRoot;
+  if (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.pop_back();
+  ScanFolder(folder, scanRoot, report, rowAdded);
 }
 
 void FileList::Scan(const std::wstring& folder, const std::wstring& scanRoot, size_t cut,
@@ -133,6 +146,11 @@ void FileList::Scan(const std::wstring& folder, const std::wstring& scanRoot, si
 
 void FileList::Remove(const std::vector<int>& rows) {
   if (rows.empty()) return;
+  RecordRemovals(rows);
+  Erase(rows);
+}
+
+void FileList::Erase(const std::vector<int>& rows) {
   size_t next = 0;  // into rows
   size_t kept = 0;
   for (size_t row = 0; row < entries_.size(); ++row) {
@@ -141,14 +159,20 @@ void FileList::Remove(const std::vector<int>& rows) {
       ++next;
       continue;
     }
-    if (kept != row) entries_[kept] = std::move(entries_[row]);
+    if (kept != row) {
+      entries_[kept] = std::move(entries_[row]);
+      rowAdds_[kept] = rowAdds_[row];
+    }
     ++kept;
   }
   entries_.resize(kept);
+  rowAdds_.resize(kept);
 }
 
 void FileList::Clear() {
   entries_.clear();
+  rowAdds_.clear();
+  adds_.clear();
   totalSize_ = 0;
 }
 

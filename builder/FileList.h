@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/FileListRecord.h"
 #include "package/FileEntry.h"
 
 namespace builder {
@@ -31,6 +32,7 @@ class AddReport {
 
 // The files of the package: the rows of the builder's list view, which shows them from here,
 // in the order they were added. Nothing is compared: a file may stand in it several times.
+// It keeps the record of how it was made: every add, and the rows removed since.
 class FileList {
  public:
   // Called after each appended row; the window brings its view up to date there and services
@@ -54,10 +56,24 @@ class FileList {
   // followed, go into the report.
   void ScanFolder(const std::wstring& folder, const std::wstring& scanRoot, AddReport& report,
                   const RowAdded& rowAdded);
+  // "Добавить папку" of the folder the browser returned: its files named below it, a drive
+  // root "E:\" scanned as "E:".
+  void AddFolder(const std::wstring& scanRoot, AddReport& report, const RowAdded& rowAdded);
 
-  // Removes the rows with these numbers, given in ascending order.
+  // Removes the rows with these numbers, given in ascending order, and records them.
   void Remove(const std::vector<int>& rows);
+  // Empties the list and its record.
   void Clear();
+
+  // The adds in their order with their removals, and the rows. A picked file whose row was
+  // removed is left out: repeating it could add nothing.
+  FileListRecord Record() const;
+  const std::vector<ListAdd>& Adds() const { return adds_; }
+  // The add that made a row: an index into Adds().
+  size_t AddOf(int row) const { return rowAdds_[static_cast<size_t>(row)]; }
+  // Repeats on the rows of the last add the removals an earlier record made from it, and
+  // keeps them in the record, also those that find no row today.
+  void RemoveAgain(const std::vector<RemovedRow>& removed);
 
   // An entry holds its size as a signed 32-bit number.
   static constexpr int64_t kMaxFileSize = 2147483647;
@@ -65,10 +81,15 @@ class FileList {
  private:
   bool Append(const std::wstring& path, std::wstring relativeName, const std::wstring& sourceFolder,
               int64_t size, AddReport& report);
+  // Takes out the rows with these numbers, ascending, leaving the record alone.
+  void Erase(const std::vector<int>& rows);
+  void RecordRemovals(const std::vector<int>& rows);
   void Scan(const std::wstring& folder, const std::wstring& scanRoot, size_t cut, AddReport& report,
             const RowAdded& rowAdded);
 
   std::vector<package::FileEntry> entries_;
+  std::vector<uint32_t> rowAdds_;  // per row, its add: an index into adds_
+  std::vector<ListAdd> adds_;
   int64_t totalSize_ = 0;
 };
 

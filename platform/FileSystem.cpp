@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Error.h"
@@ -24,6 +25,22 @@ class NoDiskPrompts {
 
 std::wstring DriveRoot(int drive) {
   return {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
+}
+
+// Writes an existing file's whole new content and puts it on the disk; the error, if any.
+DWORD WriteWholeFile(const wchar_t* path, std::string_view bytes) {
+  UniqueHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return GetLastError();
+  for (size_t done = 0; done < bytes.size();) {
+    const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), bytes.data() + done, count, &written, nullptr))
+      return GetLastError();
+    if (written != count) return ERROR_DISK_FULL;
+    done += written;
+  }
+  return FlushFileBuffers(file.Get()) ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace
@@ -70,6 +87,27 @@ bool TryCreateEmptyFile(const std::wstring& path) {
   UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   return static_cast<bool>(handle);
+}
+
+void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+  const std::wstring full = FullPath(path);
+  // The rename below would replace a read-only file too.
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    throw FileWriteError(path, ERROR_ACCESS_DENIED);
+  const std::wstring folder = full.substr(0, full.find_last_of(L'\\') + 1);
+  wchar_t temporary[MAX_PATH];
+  if (GetTempFileNameW(folder.c_str(), L"prc", 0, temporary) == 0)
+    throw FileWriteError(path, GetLastError());
+  DWORD error = WriteWholeFile(temporary, bytes);
+  if (error == ERROR_SUCCESS &&
+      !MoveFileExW(temporary, full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error != ERROR_SUCCESS) {
+    DeleteFileW(temporary);
+    throw FileWriteError(path, error);
+  }
 }
 
 std::wstring CurrentDirectory() {

@@ -15,6 +15,10 @@ bool RemoveFile(const std::wstring& path);
 void DeleteFileIfExists(const std::wstring& path);
 // Creates or truncates a file and closes it at once; false when that failed.
 bool TryCreateEmptyFile(const std::wstring& path);
+// Gives the file these bytes in one step: they go into a new file in the same folder, which
+// then takes the old one's place, so that a failure leaves the old file as it was and no
+// file half written. Throws FileWriteError naming `path`.
+void ReplaceFileContent(const std::wstring& path, std::string_view bytes);
 
 std::wstring CurrentDirectory();
 // The full path of the running program's own executable.

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "builder/FileListRecord.h"
+#include "builder/Project.h"
+#include "package/TextFile.h"
+#include "platform/Error.h"
+#include "ui/Font.h"
+
+namespace builder {
+
+// The extension of project files.
+inline constexpr wchar_t kProjectExtension[] = L".parcelo";
+
+// An information or licence page as the window holds it: its check box, the memo's lines
+// and the memo's whole font (only name, size and colour reach the package).
+struct ProjectPage {
+  bool used = false;
+  package::Lines lines;
+  ui::Font font;
+
+  bool operator==(const ProjectPage&) const = default;
+};
+
+// Which radio button of the archiver group is selected.
+enum class ArchiverFolder {
+  Standard,  // "Стандартная папка"
+  Other,     // "Другая папка:"
+};
+
+// Everything a project file keeps: the builder window's values as the author left them, and
+// how its file list was made. Paths are full here; the file stores them relative to its
+// folder where they lie below it. A new value holds the window's initial values.
+struct ProjectFile {
+  std::wstring productName;
+  std::wstring companyName;
+  std::wstring defaultPath;
+  std::wstring setupFileName = L"Setup.exe";
+  std::wstring outputFolder = L"C:\\MySetups\\";
+  ProjectPage readMe;   // "Информация"
+  ProjectPage license;  // "Лицензия"
+  bool archiverMode = false;
+  ArchiverFolder archiverFolder = ArchiverFolder::Standard;
+  std::wstring archiverPath;  // the text of the path field, whichever button is selected
+  FileListRecord files;
+
+  bool operator==(const ProjectFile&) const = default;
+};
+
+// A project file that cannot be read: not one of ours, malformed, or of a newer format.
+// The message names the file and, where it can, the line.
+class ProjectFileError : public platform::Error {
+ public:
+  ProjectFileError(std::wstring_view path, int line, std::wstring_view problem);
+  ProjectFileError(std::wstring_view path, std::wstring_view problem);
+};
+
+// Writes the project as UTF-8 text: into a new file in the same folder, which then replaces
+// the old one, so that a failed save leaves the earlier file as it was. Throws
+// FileWriteError naming `path`.
+void SaveProjectFile(const std::wstring& path, const ProjectFile& project);
+
+// Reads a project file. Throws FileOpenError or FileReadError, and ProjectFileError for a
+// file that is not a project of this version or that holds a text the build would refuse
+// (one with no form in the ANSI code page).
+ProjectFile LoadProjectFile(const std::wstring& path);
+
+// What "OK" would build from the project with these rows; the archiver path as stored.
+Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> entries,
+                  std::wstring startDirectory);
+
+// What setup.ini keeps of a memo's font.
+package::TextFont TextFontOf(const ui::Font& font);
+
+}  // namespace builder

@@ -1,0 +1,128 @@
+#include "builder/ProjectSyntax.h"
+
+namespace builder {
+namespace {
+
+constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
+
+bool IsBlank(wchar_t c) {
+  return c == L' ' || c == L'\t';
+}
+
+bool IsControl(wchar_t c) {
+  return c < L' ' || c == 0x7F;
+}
+
+bool IsHighSurrogate(wchar_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(wchar_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Whether the character at `i` is half of a surrogate pair that UTF-8 could not carry.
+bool IsLoneSurrogate(std::wstring_view text, size_t i) {
+  const wchar_t c = text[i];
+  if (IsHighSurrogate(c)) return i + 1 >= text.size() || !IsLowSurrogate(text[i + 1]);
+  if (IsLowSurrogate(c)) return i == 0 || !IsHighSurrogate(text[i - 1]);
+  return false;
+}
+
+bool NeedsQuotes(std::wstring_view value) {
+  if (value.empty()) return false;
+  if (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == L'"') return true;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (IsControl(value[i]) || value[i] == L'|' || IsLoneSurrogate(value, i)) return true;
+  }
+  return false;
+}
+
+int HexValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::wstring_view TrimBlanks(std::wstring_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::wstring EncodeValue(std::wstring_view value) {
+  if (!NeedsQuotes(value)) return std::wstring(value);
+  std::wstring out = L"\"";
+  for (size_t i = 0; i < value.size(); ++i) {
+    const wchar_t c = value[i];
+    switch (c) {
+      case L'"': out += L"\\\""; break;
+      case L'\\': out += L"\\\\"; break;
+      case L'\t': out += L"\\t"; break;
+      case L'\r': out += L"\\r"; break;
+      case L'\n': out += L"\\n"; break;
+      default:
+        if (IsControl(c) || IsLoneSurrogate(value, i)) {
+          out += L"\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(c >> shift) & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += L'"';
+  return out;
+}
+
+std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& problem) {
+  text = TrimBlanks(text);
+  if (text.empty() || text.front() != L'"') return std::wstring(text);
+  if (text.size() < 2 || text.back() != L'"') {
+    problem = L"значение в кавычках не закрыто кавычкой в конце строки";
+    return std::nullopt;
+  }
+  const std::wstring_view inner = text.substr(1, text.size() - 2);
+  std::wstring value;
+  value.reserve(inner.size());
+  for (size_t i = 0; i < inner.size(); ++i) {
+    const wchar_t c = inner[i];
+    if (c == L'"') {
+      problem = L"кавычка внутри значения в кавычках пишется как \\\"";
+      return std::nullopt;
+    }
+    if (c != L'\\') {
+      value += c;
+      continue;
+    }
+    const wchar_t escaped = ++i < inner.size() ? inner[i] : L'\0';
+    switch (escaped) {
+      case L'"': value += L'"'; break;
+      case L'\\': value += L'\\'; break;
+      case L't': value += L'\t'; break;
+      case L'r': value += L'\r'; break;
+      case L'n': value += L'\n'; break;
+      case L'u': {
+        int code = 0;
+        for (int digit = 0; digit < 4; ++digit) {
+          const int v = ++i < inner.size() ? HexValue(inner[i]) : -1;
+          if (v < 0) {
+            problem = L"после \\u ожидаются четыре шестнадцатеричные цифры";
+            return std::nullopt;
+          }
+          code = code * 16 + v;
+        }
+        value += static_cast<wchar_t>(code);
+        break;
+      }
+      default:
+        problem = L"после \\ ожидается одно из \" \\ t r n u; сама \\ пишется как \\\\";
+        return std::nullopt;
+    }
+  }
+  return value;
+}
+
+}  // namespace builder
