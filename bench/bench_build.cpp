@@ -8,6 +8,7 @@
 #include "bench/BenchSupport.h"
 #include "builder/Build.h"
 #include "builder/Create1.h"
+#include "ui/FileDrop.h"
 #include "builder/Create2.h"
 #include "package/BlockCopy.h"
 #include "platform/Error.h"
@@ -74,6 +75,7 @@ double WindowBuildSeconds(const bench::Sources& sources, const builder::Project&
   bench::BenchDialogs dialogs;
   dialogs.folder = sources.folder;
   app.SetDialogs(dialogs);
+  ui::OleSession ole;
   TForm1 form1(app);
   TForm2 form2(app, &form1);
   form1.SetProgressWindow(form2);

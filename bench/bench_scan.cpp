@@ -10,6 +10,7 @@
 #include "bench/BenchDialogs.h"
 #include "bench/BenchSupport.h"
 #include "builder/Create1.h"
+#include "ui/FileDrop.h"
 #include "builder/Create2.h"
 #include "platform/Error.h"
 #include "ui/MessageQueue.h"
@@ -70,7 +71,8 @@ int main() {
     bench::BenchDialogs dialogs;
     dialogs.folder = sources.folder;
     app.SetDialogs(dialogs);
-    TForm1 form1(app);
+    ui::OleSession ole;
+  TForm1 form1(app);
     TForm2 form2(app, &form1);
     form1.SetProgressWindow(form2);
     form1.Show();

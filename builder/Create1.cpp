@@ -7,7 +7,6 @@
 #include "builder/Create2.h"
 #include "package/TextFile.h"
 #include "platform/FileSystem.h"
-#include "platform/Text.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -66,10 +65,6 @@ void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
   for (ui::Control* control : controls) control->SetEnabled(enabled);
 }
 
-package::TextFont TextFontOf(const ui::Font& font) {
-  return {.name = font.name, .size = font.size, .color = font.color};
-}
-
 }  // namespace
 
 TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
@@ -113,6 +108,7 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   };
 
   ui::Dispatch([this] { FormCreate(); });
+  unchanged_ = ProjectState();
 }
 
 builder::Project TForm1::CurrentProject() const {
@@ -123,8 +119,8 @@ builder::Project TForm1::CurrentProject() const {
           .outputFolder = LabeledEdit5.Text(),
           .useReadMe = CheckBox1.Checked(),
           .useLicense = CheckBox2.Checked(),
-          .readMe = {Memo1.Lines(), TextFontOf(Memo1.GetFont())},
-          .license = {Memo2.Lines(), TextFontOf(Memo2.GetFont())},
+          .readMe = {Memo1.Lines(), builder::TextFontOf(Memo1.GetFont())},
+          .license = {Memo2.Lines(), builder::TextFontOf(Memo2.GetFont())},
           .archiverMode = CheckBox3.Checked(),
           .archiverPath = Edit1.Text(),
           .entries = fileList_.Entries(),
@@ -153,7 +149,10 @@ void TForm1::Button1Click() {
   BuildProgress progress(*this, *progressWindow_);
   builder::BuildHost host{.progress = progress,
                           .dialogs = app_.Dialogs(),
-                          .closeBuilder = [this] { Close(); },
+                          .closeBuilder =
+                              [this] {
+                                if (ConfirmClose()) Close();
+                              },
                           .runArchiver = builder::RunArchiver};
   builder::BuildPackage(CurrentProject(), host);
 }
@@ -181,7 +180,9 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() {
   const std::optional<std::wstring> scanRoot = ui::BrowseForFolder(L"Выберите папку");
   if (!scanRoot) return;
-  AddToList([&](builder::AddReport& report) { AddFolder(*scanRoot, report); });
+  AddToList([&](builder::AddReport& report) {
+    fileList_.AddFolder(*scanRoot, report, [this] { RowAdded(); });
+  });
 }
 
 // The author pressed "Удалить выделеное".
@@ -189,6 +190,11 @@ void TForm1::Button5Click() {
   fileList_.Remove(ListView1.SelectedRows());
   ListView1.SelectAll(false);
   UpdateTotals();
+}
+
+// The author pressed Delete in the list: as "Удалить выделеное", which an add disables.
+void TForm1::ListView1KeyDown(WORD key) {
+  if (key == VK_DELETE && Button5.Enabled()) Button5Click();
 }
 
 // The author pressed "Очистить список".
@@ -273,7 +279,11 @@ void TForm1::UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& fo
 void TForm1::LoadText(ui::Memo& memo) {
   OpenDialog1.filter = kTextFilter;
   OpenDialog1.multiSelect = false;
-  if (OpenDialog1.Execute()) memo.SetLines(package::LoadLines(OpenDialog1.FileName()));
+  if (OpenDialog1.Execute()) LoadTextFile(memo, OpenDialog1.FileName());
+}
+
+void TForm1::LoadTextFile(ui::Memo& memo, const std::wstring& path) {
+  memo.SetLines(package::LoadLines(path));
 }
 
 void TForm1::ChooseFont(ui::Memo& memo) {
@@ -281,28 +291,30 @@ void TForm1::ChooseFont(ui::Memo& memo) {
   if (FontDialog1.Execute()) memo.SetFont(FontDialog1.font);
 }
 
-void TForm1::AddToList(const std::function<void(builder::AddReport&)>& add) {
-  builder::AddReport report;
+void TForm1::ChangeList(const std::function<std::wstring()>& change) {
+  std::wstring message;
   {
     DisabledWhile adding(*this, {&Button1, &Button3, &Button4, &Button5, &Button6});
     Busy busy(*this);
-    add(report);
+    message = change();
   }
   UpdateTotals();
-  if (!report.Empty())
-    app_.Dialogs().ShowMessageBox(report.Message(), L"Внимание!", MB_OK | MB_ICONWARNING);
+  if (!message.empty())
+    app_.Dialogs().ShowMessageBox(message, L"Внимание!", MB_OK | MB_ICONWARNING);
+}
+
+void TForm1::AddToList(const std::function<void(builder::AddReport&)>& add) {
+  ChangeList([&] {
+    builder::AddReport report;
+    add(report);
+    return report.Empty() ? std::wstring() : report.Message();
+  });
 }
 
 void TForm1::AddPickedFile(const std::wstring& path, builder::AddReport& report) {
   const int before = fileList_.EntryCount();
   fileList_.AddFile(path, report);
   if (fileList_.EntryCount() != before) RowAdded();
-}
-
-void TForm1::AddFolder(const std::wstring& scanRoot, builder::AddReport& report) {
-  std::wstring folder = scanRoot;
-  if (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.pop_back();
-  fileList_.ScanFolder(folder, scanRoot, report, [this] { RowAdded(); });
 }
 
 void TForm1::RowAdded() {

@@ -6,6 +6,7 @@
 #include "builder/Archiver.h"
 #include "builder/FileList.h"
 #include "builder/Project.h"
+#include "builder/ProjectFile.h"
 #include "ui/Button.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
@@ -30,6 +31,10 @@ class TForm1 : public ui::Form {
 
   // What "OK" would build now.
   builder::Project CurrentProject() const;
+  // What a project file keeps of the window now.
+  builder::ProjectFile ProjectState() const;
+  // The file the project was last opened from or saved to; empty before.
+  const std::wstring& ProjectPath() const { return projectPath_; }
   const builder::FileList& Files() const { return fileList_; }
   const std::wstring& StartDirectory() const { return startDirectory_; }
 
@@ -127,11 +132,31 @@ class TForm1 : public ui::Form {
   void UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& font);
   void LoadText(ui::Memo& memo);
   void ChooseFont(ui::Memo& memo);
-  // Runs one add with the list's buttons and "OK" disabled, then names what it left out.
+  // Runs long work on the list with the list's buttons and "OK" disabled, then shows the one
+  // message it returns, if any.
+  void ChangeList(const std::function<std::wstring()>& change);
+  // One add, then what it left out.
   void AddToList(const std::function<void(builder::AddReport&)>& add);
-  // One file as "Добавить файлы" adds it; one folder as "Добавить папку" scans it.
+  // One file as "Добавить файлы" adds it.
   void AddPickedFile(const std::wstring& path, builder::AddReport& report);
-  void AddFolder(const std::wstring& scanRoot, builder::AddReport& report);
+  void LoadTextFile(ui::Memo& memo, const std::wstring& path);
+
+  // The project file: its refusal leaves the window as it was; the question about unsaved
+  // changes comes once the file has been read.
+  void OpenProject(const std::wstring& path);
+  // The window as the author's own clicks would leave it with these values, the list made
+  // again by repeating its adds.
+  void ApplyProject(const builder::ProjectFile& project);
+  // False when the author cancelled the dialog.
+  bool SaveProject();
+  bool SaveProjectAs();
+  void SaveProjectTo(const std::wstring& path);
+  // Changed since it was opened or saved (or since the start: then it holds something).
+  bool Modified() const;
+  // Before the project is replaced: whether to go on, after saving it if the author wants.
+  bool ConfirmReplace();
+  // After a successful build, before the builder closes: false keeps it open.
+  bool ConfirmClose();
   // The enabled memo whose window lies under a screen point, or nullptr.
   ui::Memo* MemoAt(POINT point);
   // After each added row: the view and labels follow when the queue is serviced.
@@ -145,6 +170,10 @@ class TForm1 : public ui::Form {
   builder::FileList fileList_;
   TForm2* progressWindow_ = nullptr;
   bool building_ = false;
+  std::wstring projectPath_;
+  // The folder of the last project opened or saved: where the project dialogs start.
+  std::wstring projectFolder_;
+  builder::ProjectFile unchanged_;  // as opened or saved, or as the window started
   // While an add, a build or a reopening runs (a Busy lives): the project commands are
   // greyed and drops refused.
   class Busy {

@@ -23,6 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
 #include "tests/support/WindowDriver.h"
+#include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -221,6 +222,7 @@ class BuilderWindow : public ::testing::Test {
   const std::wstring start = temp / L"start";
   std::wstring before;
   ui::Application app;
+  ui::OleSession ole;
   testsupport::ScriptedDialogs dialogs{app};
   FakeRegistry registry;
   std::unique_ptr<TForm1> form1;
