@@ -144,6 +144,12 @@ void BringToFront(HWND window, Timeout timeout = kDefaultTimeout);
 // Presses the keys in order and releases them in reverse, as one chord: {VK_CONTROL, 'S'}.
 // Unlike a posted key message, the receiver sees the modifiers in its key state.
 void PressKeys(const std::vector<WORD>& keys);
+// Moves the mouse to the middle of the window (or a point of its client area) and clicks
+// the left button there.
+void MouseClick(HWND window);
+void MouseClick(HWND window, POINT clientPoint);
+// The window that has the keyboard focus in the window's thread (any process), or nullptr.
+HWND FocusOf(HWND window);
 // Opens the window's system menu from the keyboard (Alt+Space, the window brought to the
 // front), moves down to the item at `position` (from 0, separators not counted) and chooses it.
 void ChooseSystemMenuItem(HWND window, int position, Timeout timeout = kDefaultTimeout);

@@ -7,6 +7,13 @@
 namespace testsupport {
 namespace {
 
+void SendMouseButton(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if (SendInput(1, &input, sizeof(input)) != 1) throw DriverError("SendInput refused a click");
+}
+
 void SendKey(WORD key, bool up) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
@@ -79,6 +86,26 @@ void BringToFront(HWND window, Timeout timeout) {
         return false;
       },
       "the window in front", ProcessOf(window), timeout);
+}
+
+void MouseClick(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  MouseClick(window, {client.right / 2, client.bottom / 2});
+}
+
+void MouseClick(HWND window, POINT clientPoint) {
+  ClientToScreen(window, &clientPoint);
+  MoveMouse(clientPoint);
+  SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  SendMouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
 }
 
 void PressKeys(const std::vector<WORD>& keys) {
