@@ -72,7 +72,7 @@ int main() {
     dialogs.folder = sources.folder;
     app.SetDialogs(dialogs);
     ui::OleSession ole;
-  TForm1 form1(app);
+    TForm1 form1(app);
     TForm2 form2(app, &form1);
     form1.SetProgressWindow(form2);
     form1.Show();

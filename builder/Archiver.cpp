@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "builder/ArchiverFiles.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"
@@ -98,14 +101,15 @@ std::wstring ArchiverPathFromCommand(std::wstring_view command) {
   return std::wstring(Trimmed(text));
 }
 
-void RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
+std::wstring RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
   progress.SetFileName(L"");
   progress.SetPhase(kStarting);
   progress.ProcessMessages();
 
   const std::wstring& prefix = job.outputPrefix;
   // WinRAR would add the package to an archive of an earlier build.
-  platform::DeleteFileIfExists(prefix + job.setupFileName);
+  const std::vector<std::wstring> archiveNames = ArchiveNames(job.setupFileName);
+  for (const std::wstring& name : archiveNames) platform::DeleteFileIfExists(prefix + name);
   WriteBytes(prefix + kListFileName, ListFileText(job));
   WriteBytes(prefix + kCommentFileName, CommentFileText(job));
 
@@ -117,11 +121,13 @@ void RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
 
   platform::RemoveFile(prefix + kCommentFileName);
   platform::RemoveFile(prefix + kListFileName);
-  const bool made = !platform::FileExists(prefix + job.launcherCopyName) &&
-                    platform::FileExists(prefix + job.setupFileName);
-  if (!made) throw platform::Error(NotMadeMessage(job, exitCode));
+  const auto archive = std::ranges::find_if(
+      archiveNames, [&](const std::wstring& name) { return platform::FileExists(prefix + name); });
+  if (platform::FileExists(prefix + job.launcherCopyName) || archive == archiveNames.end())
+    throw platform::Error(NotMadeMessage(job, exitCode));
   platform::RemoveFile(prefix + package::kReadMeName);
   platform::RemoveFile(prefix + package::kLicenseName);
+  return *archive;
 }
 
 }  // namespace builder

@@ -5,6 +5,7 @@
 #include "package/AnsiText.h"
 #include "package/SetupIni.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace builder {
 namespace {
@@ -22,6 +23,11 @@ std::string AnsiLines(const std::vector<std::wstring>& lines) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> ArchiveNames(const std::wstring& setupFileName) {
+  if (platform::EndsWithText(setupFileName, L".exe")) return {setupFileName};
+  return {setupFileName, setupFileName + L".exe"};
+}
 
 std::wstring QuotedIfBlank(const std::wstring& text) {
   return text.find(L' ') == std::wstring::npos ? text : L'"' + text + L'"';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "builder/Build.h"
 
@@ -21,6 +22,10 @@ std::string CommentFileText(const ArchiverJob& job);
 
 // a -df -sfx -ep1 -iicon"…" -m5 -z"…" ARCHIVE @"…"
 std::wstring ArchiverCommandLine(const ArchiverJob& job);
+
+// The names the archive may have: the setup file name as typed and, unless it ends in ".exe",
+// that name with ".exe", which WinRAR may give a self-extracting archive.
+std::vector<std::wstring> ArchiveNames(const std::wstring& setupFileName);
 
 // The text in double quotes when it holds a blank, else as it is.
 std::wstring QuotedIfBlank(const std::wstring& text);

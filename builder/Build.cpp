@@ -169,7 +169,10 @@ std::vector<std::wstring> PackageFileNames(const Project& project) {
 std::optional<std::wstring> OverwriteProblem(const Project& project, const std::wstring& prefix,
                                              const std::wstring& launcherCopyName) {
   std::vector<std::wstring> setupFiles{prefix + launcherCopyName};
-  if (project.archiverMode) setupFiles.push_back(prefix + project.setupFileName);
+  if (project.archiverMode) {
+    for (const std::wstring& name : ArchiveNames(project.setupFileName))
+      setupFiles.push_back(prefix + name);
+  }
   std::vector<std::wstring> written;
   for (const std::wstring& name : PackageFileNames(project)) {
     written.push_back(prefix + name);
@@ -303,6 +306,8 @@ std::wstring LauncherCopyName(const Project& project) {
 
 std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory) {
   const std::wstring& folder = outputFolder;
+  // "C:" is that drive's root, not its current folder.
+  if (StartsWithDrive(folder) && folder.size() == 2) return folder + L"\\";
   const bool rooted = !folder.empty() && IsPathSeparator(folder[0]);
   const bool typedInFull =
       (StartsWithDrive(folder) && folder.size() > 2 && IsPathSeparator(folder[2])) ||
@@ -358,20 +363,24 @@ void BuildPackage(Project project, BuildHost& host) {
   writer.WriteData(totalSize);
   writer.WriteTextPages();
   writer.CopyLauncher();
+  std::wstring built = kBuilt;
   if (project.archiverMode) {
-    host.runArchiver(ArchiverJob{.outputPrefix = outputPrefix,
-                                 .launcherCopyName = launcherCopyName,
-                                 .setupFileName = project.setupFileName,
-                                 .productName = project.productName,
-                                 .companyName = project.companyName,
-                                 .useReadMe = project.useReadMe,
-                                 .useLicense = project.useLicense,
-                                 .archiverPath = project.archiverPath,
-                                 .startDirectory = project.startDirectory},
-                     host.progress);
+    const std::wstring archive =
+        host.runArchiver(ArchiverJob{.outputPrefix = outputPrefix,
+                                     .launcherCopyName = launcherCopyName,
+                                     .setupFileName = project.setupFileName,
+                                     .productName = project.productName,
+                                     .companyName = project.companyName,
+                                     .useReadMe = project.useReadMe,
+                                     .useLicense = project.useLicense,
+                                     .archiverPath = project.archiverPath,
+                                     .startDirectory = project.startDirectory},
+                         host.progress);
+    if (archive != project.setupFileName)
+      built += L"\rWinRAR сохранил её под именем \"" + outputPrefix + archive + L"\"";
   }
   host.progress.Close();
-  host.dialogs.ShowMessage(kBuilt);
+  host.dialogs.ShowMessage(built);
   if (host.closeBuilder) host.closeBuilder();
 }
 

@@ -26,8 +26,10 @@ struct ArchiverJob {
   std::wstring startDirectory;
 };
 
-// Runs the archiver and returns once the archive is made and its working files are gone.
-using ArchiverStep = std::function<void(const ArchiverJob& job, ProgressDisplay& progress)>;
+// Runs the archiver and returns once the archive is made and its working files are gone:
+// the archive's name in the output folder, which WinRAR may have given ".exe".
+using ArchiverStep =
+    std::function<std::wstring(const ArchiverJob& job, ProgressDisplay& progress)>;
 
 // The build's ways out to the screen and the machine.
 struct BuildHost {
@@ -51,7 +53,7 @@ std::wstring LauncherCopyName(const Project& project);
 
 // The output folder with one "\" at its end. A relative folder is taken against the start
 // directory, so that it names the same place whatever the current directory is meanwhile;
-// a folder typed in full stays as typed.
+// a folder typed in full stays as typed, and a bare drive ("C:") is its root.
 std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory);
 
 // The first text of the project with no form in the ANSI code page, which a package file

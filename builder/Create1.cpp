@@ -44,12 +44,18 @@ class BuildProgress final : public builder::ProgressDisplay {
   // Usable again when the build ends, whichever way, if it is still there.
   ~BuildProgress() override {
     if (!builder_.Destroyed()) builder_.SetEnabled(true);
+    if (!window_.Destroyed()) window_.SetCloseBoxEnabled(true);
   }
   void Show() override {
     builder_.SetEnabled(false);
+    // Hidden, it would leave a disabled builder and no sign of the build.
+    window_.SetCloseBoxEnabled(false);
     window_.Show();
   }
-  void Close() override { window_.Close(); }
+  void Close() override {
+    window_.SetCloseBoxEnabled(true);
+    window_.Close();
+  }
   void SetPhase(std::wstring_view text) override { window_.SetPhase(text); }
   void SetFileName(std::wstring_view text) override { window_.SetFileName(text); }
   void SetTotalBar(int percent) override { window_.SetTotalBar(percent); }

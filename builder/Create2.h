@@ -6,7 +6,7 @@
 #include "ui/ProgressBar.h"
 
 // The progress window that the build shows beside the builder window. Its close box only
-// hides it.
+// hides it, and does nothing while the build has it greyed.
 class TForm2 : public ui::Form, public builder::ProgressDisplay {
  public:
   TForm2(ui::Application& app, ui::Form* owner);
@@ -25,4 +25,10 @@ class TForm2 : public ui::Form, public builder::ProgressDisplay {
   void SetFileBar(int percent) override { ProgressBar2.SetPosition(percent); }
   // Throws ui::Terminated once the builder window is gone: the build ends with it.
   void ProcessMessages() override;
+
+  // Greyed, the close box leaves the window on screen, and so do Alt+F4 and the system menu.
+  void SetCloseBoxEnabled(bool enabled);
+
+ private:
+  bool closable_ = true;
 };

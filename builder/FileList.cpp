@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "package/AnsiText.h"
 #include "package/Convert.h"
 #include "platform/Error.h"
@@ -40,6 +42,9 @@ std::wstring CannotList(DWORD code) {
   return L"не удаётся прочитать папку: " + platform::SystemMessage(code);
 }
 
+constexpr wchar_t kLoop[] =
+    L"папка уже просматривается выше по пути (ссылка по кругу), её файлы не добавлены повторно";
+
 // The length of a file opened as the build will open it, or the error that prevents that.
 bool MeasureFile(const std::wstring& path, int64_t& size, DWORD& error) {
   platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -53,7 +58,85 @@ bool MeasureFile(const std::wstring& path, int64_t& size, DWORD& error) {
   return true;
 }
 
+// Two paths lead to one folder when volume and file index agree.
+struct FolderId {
+  DWORD volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FolderId&) const = default;
+};
+
+// The folder that `path` leads to, links followed.
+std::optional<FolderId> IdentifyFolder(const std::wstring& path, DWORD& error) {
+  platform::UniqueHandle folder(CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) {
+    error = GetLastError();
+    return std::nullopt;
+  }
+  return FolderId{info.dwVolumeSerialNumber,
+                  (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 }  // namespace
+
+// One "Добавить папку": how names are cut, where rows and refusals go, and the chain of
+// folders from the scan root down to the one being listed.
+struct FileList::ScanState {
+  struct Level {
+    const std::wstring* path;  // lives in the Scan above this level
+    std::optional<FolderId> id = std::nullopt;
+    bool identified = false;  // asked for, though it may be unknown
+  };
+
+  // Puts the folder on the chain, unless it is on it already or cannot be told apart.
+  bool Enter(const std::wstring& path, bool link) {
+    Level level{&path};
+    // Only a link can bring the scan back to a folder above it, so only a link and the
+    // folders below one are opened for their identity.
+    if (link || links > 0) {
+      DWORD error = 0;
+      level.id = IdentifyFolder(path, error);
+      level.identified = true;
+      if (!level.id) {
+        report.LeaveOut(path, CannotOpen(error));
+        return false;
+      }
+      if (OnChain(*level.id)) {
+        report.LeaveOut(path, kLoop);
+        return false;
+      }
+    }
+    chain.push_back(level);
+    links += link ? 1 : 0;
+    return true;
+  }
+  void Leave(bool link) {
+    chain.pop_back();
+    links -= link ? 1 : 0;
+  }
+
+  // The folders above the first link are identified the first time a link needs them.
+  bool OnChain(const FolderId& id) {
+    for (Level& level : chain) {
+      if (!level.identified) {
+        DWORD error = 0;
+        level.id = IdentifyFolder(*level.path, error);
+        level.identified = true;
+      }
+      if (level.id == id) return true;
+    }
+    return false;
+  }
+
+  const std::wstring& scanRoot;
+  const size_t cut;  // the length of the scan root with its "\"
+  AddReport& report;
+  const RowAdded& rowAdded;
+  std::vector<Level> chain;
+  int links = 0;  // followed links on the chain
+};
 
 void AddReport::LeaveOut(std::wstring path, std::wstring reason) {
   items_.push_back({std::move(path), std::move(reason)});
@@ -104,7 +187,14 @@ void FileList::ScanFolder(const std::wstring& folder, const std::wstring& scanRo
                           AddReport& report, const RowAdded& rowAdded) {
   // Kept even when empty today: the folder may hold files at the next release.
   adds_.push_back({AddKind::Folder, scanRoot, {}});
-  Scan(folder, scanRoot, platform::IncludeTrailingBackslash(scanRoot).size(), report, rowAdded);
+  // "E:" of a drive root would name the drive's current folder when opened.
+  const std::wstring root = platform::IncludeTrailingBackslash(folder);
+  ScanState state{.scanRoot = scanRoot,
+                  .cut = platform::IncludeTrailingBackslash(scanRoot).size(),
+                  .report = report,
+                  .rowAdded = rowAdded,
+                  .chain = {{&root}}};
+  Scan(folder, state);
 }
 
 void FileList::AddFolder(const std::wstring& scanRoot, AddReport& report,
@@ -114,8 +204,7 @@ void FileList::AddFolder(const std::wstring& scanRoot, AddReport& report,
   ScanFolder(folder, scanRoot, report, rowAdded);
 }
 
-void FileList::Scan(const std::wstring& folder, const std::wstring& scanRoot, size_t cut,
-                    AddReport& report, const RowAdded& rowAdded) {
+void FileList::Scan(const std::wstring& folder, ScanState& state) {
   const std::wstring prefix = platform::IncludeTrailingBackslash(folder);
   WIN32_FIND_DATAW found;
   FindHandle search(FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &found,
@@ -123,25 +212,31 @@ void FileList::Scan(const std::wstring& folder, const std::wstring& scanRoot, si
   if (!search.Valid()) {
     // A drive root has no "." entry: an empty one finds nothing at all.
     if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND)
-      report.LeaveOut(folder, CannotList(error));
+      state.report.LeaveOut(folder, CannotList(error));
     return;
   }
   do {
     if (IsDotName(found.cFileName)) continue;
     std::wstring path = prefix + found.cFileName;
+    const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      // A junction or directory link may lead back up the tree.
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        report.LeaveOut(path, L"ссылка на другую папку, её файлы не добавлены");
-      else
-        Scan(path, scanRoot, cut, report, rowAdded);
+      if (state.Enter(path, link)) {
+        Scan(path, state);
+        state.Leave(link);
+      }
       continue;
     }
-    const int64_t size = (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    if (Append(path, path.substr(cut), scanRoot, size, report)) rowAdded();
+    int64_t size = (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    // The enumeration gives a file link's own length, not that of the bytes the build reads.
+    DWORD error = 0;
+    if (link && !MeasureFile(path, size, error)) {
+      state.report.LeaveOut(path, CannotOpen(error));
+      continue;
+    }
+    if (Append(path, path.substr(state.cut), state.scanRoot, size, state.report)) state.rowAdded();
   } while (FindNextFileW(search.Get(), &found));
   if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES)
-    report.LeaveOut(folder, CannotList(error));
+    state.report.LeaveOut(folder, CannotList(error));
 }
 
 void FileList::Remove(const std::vector<int>& rows) {

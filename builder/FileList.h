@@ -52,8 +52,10 @@ class FileList {
 
   // Every file of `folder` and, depth first in the order the enumeration reports them, of its
   // sub-folders, hidden and system files included; each named below `scanRoot`, which is
-  // also its source folder. Folders that cannot be listed and directory links, which are not
-  // followed, go into the report.
+  // also its source folder. Directory links and junctions are followed like folders, each
+  // file named by the way it was reached; a file link is measured by opening it, as a picked
+  // file. Folders that cannot be listed, and a folder that is already being listed further up
+  // (a link leading back), go into the report.
   void ScanFolder(const std::wstring& folder, const std::wstring& scanRoot, AddReport& report,
                   const RowAdded& rowAdded);
   // "Добавить папку" of the folder the browser returned: its files named below it, a drive
@@ -84,8 +86,8 @@ class FileList {
   // Takes out the rows with these numbers, ascending, leaving the record alone.
   void Erase(const std::vector<int>& rows);
   void RecordRemovals(const std::vector<int>& rows);
-  void Scan(const std::wstring& folder, const std::wstring& scanRoot, size_t cut, AddReport& report,
-            const RowAdded& rowAdded);
+  struct ScanState;
+  void Scan(const std::wstring& folder, ScanState& state);
 
   std::vector<package::FileEntry> entries_;
   std::vector<uint32_t> rowAdds_;  // per row, its add: an index into adds_

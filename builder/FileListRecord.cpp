@@ -42,20 +42,23 @@ FileListRecord FileList::Record() const {
 }
 
 void FileList::RecordRemovals(const std::vector<int>& rows) {
+  // Numbers beyond the list name no row, as Erase takes them.
+  const size_t count = static_cast<size_t>(
+      std::ranges::lower_bound(rows, static_cast<int>(entries_.size())) - rows.begin());
   std::vector<bool> touched(adds_.size());
-  for (const int row : rows) touched[rowAdds_[static_cast<size_t>(row)]] = true;
+  for (size_t i = 0; i < count; ++i) touched[rowAdds_[static_cast<size_t>(rows[i])]] = true;
   // Each removed row's occurrence among the listed rows of its add with its name.
   std::unordered_map<std::wstring, int> seen;
-  std::vector<int> occurrence(rows.size());
+  std::vector<int> occurrence(count);
   size_t next = 0;  // into rows
-  for (size_t row = 0; next < rows.size(); ++row) {
+  for (size_t row = 0; next < count; ++row) {
     if (!touched[rowAdds_[row]]) continue;
     int& count = seen[RowKey(rowAdds_[row], entries_[row].relativeName)];
     if (static_cast<size_t>(rows[next]) == row) occurrence[next++] = count;
     ++count;
   }
   // The last first: taking a row away moves no occurrence of the rows before it.
-  for (size_t i = rows.size(); i-- > 0;) {
+  for (size_t i = count; i-- > 0;) {
     const size_t row = static_cast<size_t>(rows[i]);
     adds_[rowAdds_[row]].removed.push_back({entries_[row].relativeName, occurrence[i]});
   }

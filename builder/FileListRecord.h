@@ -38,11 +38,7 @@ struct SavedRow {
   size_t add = 0;
   package::FileEntry entry;
 
-  bool operator==(const SavedRow& other) const {
-    return add == other.add && entry.relativeName == other.entry.relativeName &&
-           entry.sourceFolder == other.entry.sourceFolder &&
-           entry.sizeText == other.entry.sizeText;
-  }
+  bool operator==(const SavedRow&) const = default;
 };
 
 // The adds in their order, each with the removals made from its rows, and the rows.

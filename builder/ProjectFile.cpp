@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include "builder/Build.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
-#include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 
@@ -13,7 +11,6 @@ namespace builder {
 namespace {
 
 using platform::DecimalText;
-using platform::SameText;
 
 std::string ToUtf8(std::wstring_view text) {
   if (text.empty()) return {};

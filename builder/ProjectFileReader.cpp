@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "builder/Build.h"
+#include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
@@ -57,12 +58,13 @@ class Reader {
       : path_(path), paths_(path), bytes_(bytes) {}
 
   ProjectFile Read() {
+    // CR LF, a lone LF and a lone CR each end a line: a value holds none of them as such.
     for (size_t start = 0; start < bytes_.size() || line_ == 0;) {
-      size_t end = bytes_.find('\n', start);
+      size_t end = bytes_.find_first_of("\r\n", start);
       if (end == std::string::npos) end = bytes_.size();
       ++line_;
       Take(Decode(std::string_view(bytes_).substr(start, end - start)));
-      start = end + 1;
+      start = end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     if (!formatSeen_) Fail(kNotOurs);
     return std::move(project_);
@@ -78,7 +80,6 @@ class Reader {
 
   std::wstring Decode(std::string_view bytes) const {
     if (line_ == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
     if (bytes.empty()) return {};
     const int length = static_cast<int>(bytes.size());
     const int size =
@@ -118,9 +119,9 @@ class Reader {
   void OpenSection(std::wstring_view text) {
     if (text.back() != L']') Fail(L"раздел пишется в квадратных скобках: [Files]");
     const std::wstring_view name = TrimBlanks(text.substr(1, text.size() - 2));
+    if (!formatSeen_ && !SameText(name, L"Project")) Fail(kNotOurs);
     for (const KnownSection& known : kSections) {
       if (!SameText(name, known.name)) continue;
-      if (!formatSeen_ && known.section != Section::Project) Fail(kNotOurs);
       Once(known.name, {});
       section_ = known.section;
       return;
@@ -271,22 +272,25 @@ class Reader {
     if (files.adds.empty())
       Fail(std::wstring(key) + L": перед ним должна стоять строка File или Folder, к которой он "
                                L"относится");
+    // "N |" in front: a size, or which of the rows of a name.
     const size_t bar = text.find(L'|');
-    const std::optional<int64_t> number =
+    const std::optional<int64_t> parsed =
         bar == std::wstring_view::npos ? std::nullopt : WholeNumber(TrimBlanks(text.substr(0, bar)));
+    const bool numbered = parsed.has_value();
+    const int64_t number = parsed.value_or(0);
+    if (row && (!numbered || number < 0 || number > FileList::kMaxFileSize))
+      Fail(L"Row: ожидается размер файла в байтах (до 2147483647), \"|\" и относительное имя");
+    if (!row && numbered && (number < 1 || number > INT32_MAX))
+      Fail(L"Removed: номер повторения ожидается от 1 до 2147483647");
+    std::wstring name = Value(key, numbered ? text.substr(bar + 1) : text);
+    if (name.empty()) Fail(std::wstring(key) + L": нет относительного имени файла");
+    ListAdd& add = files.adds.back();
     if (row) {
-      if (!number || *number < 0 || *number > 2147483647)
-        Fail(L"Row: ожидается размер файла в байтах (до 2147483647), \"|\" и относительное имя");
-      ListAdd& add = files.adds.back();
-      files.rows.push_back({files.adds.size() - 1,
-                            {Value(key, text.substr(bar + 1)), SourceFolderOf(add),
-                             DecimalText(*number)}});
-      return;
+      files.rows.push_back(
+          {files.adds.size() - 1, {std::move(name), SourceFolderOf(add), DecimalText(number)}});
+    } else {
+      add.removed.push_back({std::move(name), numbered ? static_cast<int>(number - 1) : 0});
     }
-    if (number && *number < 1) Fail(L"Removed: номер повторения начинается с 1");
-    files.adds.back().removed.push_back(
-        {Value(key, number ? text.substr(bar + 1) : text),
-         number ? static_cast<int>(*number - 1) : 0});
   }
 
   const std::wstring& path_;

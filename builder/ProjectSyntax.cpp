@@ -5,6 +5,21 @@ namespace {
 
 constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
 
+// In a quoted value, "\" and a letter stand for a character; a quote and a backslash stand for
+// themselves.
+struct Escape {
+  wchar_t character;
+  wchar_t letter;
+};
+constexpr Escape kEscapes[] = {
+    {L'"', L'"'}, {L'\\', L'\\'}, {L'\t', L't'}, {L'\r', L'r'}, {L'\n', L'n'}};
+
+const Escape* EscapeOf(wchar_t c, wchar_t Escape::*field) {
+  for (const Escape& escape : kEscapes)
+    if (escape.*field == c) return &escape;
+  return nullptr;
+}
+
 bool IsBlank(wchar_t c) {
   return c == L' ' || c == L'\t';
 }
@@ -58,19 +73,14 @@ std::wstring EncodeValue(std::wstring_view value) {
   std::wstring out = L"\"";
   for (size_t i = 0; i < value.size(); ++i) {
     const wchar_t c = value[i];
-    switch (c) {
-      case L'"': out += L"\\\""; break;
-      case L'\\': out += L"\\\\"; break;
-      case L'\t': out += L"\\t"; break;
-      case L'\r': out += L"\\r"; break;
-      case L'\n': out += L"\\n"; break;
-      default:
-        if (IsControl(c) || IsLoneSurrogate(value, i)) {
-          out += L"\\u";
-          for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(c >> shift) & 0xF];
-        } else {
-          out += c;
-        }
+    if (const Escape* escape = EscapeOf(c, &Escape::character)) {
+      out += L'\\';
+      out += escape->letter;
+    } else if (IsControl(c) || IsLoneSurrogate(value, i)) {
+      out += L"\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(c >> shift) & 0xF];
+    } else {
+      out += c;
     }
   }
   out += L'"';
@@ -97,30 +107,25 @@ std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& pr
       value += c;
       continue;
     }
-    const wchar_t escaped = ++i < inner.size() ? inner[i] : L'\0';
-    switch (escaped) {
-      case L'"': value += L'"'; break;
-      case L'\\': value += L'\\'; break;
-      case L't': value += L'\t'; break;
-      case L'r': value += L'\r'; break;
-      case L'n': value += L'\n'; break;
-      case L'u': {
-        int code = 0;
-        for (int digit = 0; digit < 4; ++digit) {
-          const int v = ++i < inner.size() ? HexValue(inner[i]) : -1;
-          if (v < 0) {
-            problem = L"после \\u ожидаются четыре шестнадцатеричные цифры";
-            return std::nullopt;
-          }
-          code = code * 16 + v;
-        }
-        value += static_cast<wchar_t>(code);
-        break;
-      }
-      default:
-        problem = L"после \\ ожидается одно из \" \\ t r n u; сама \\ пишется как \\\\";
-        return std::nullopt;
+    const wchar_t letter = ++i < inner.size() ? inner[i] : L'\0';
+    if (const Escape* escape = EscapeOf(letter, &Escape::letter)) {
+      value += escape->character;
+      continue;
     }
+    if (letter != L'u') {
+      problem = L"после \\ ожидается одно из \" \\ t r n u; сама \\ пишется как \\\\";
+      return std::nullopt;
+    }
+    int code = 0;
+    for (int digit = 0; digit < 4; ++digit) {
+      const int v = ++i < inner.size() ? HexValue(inner[i]) : -1;
+      if (v < 0) {
+        problem = L"после \\u ожидаются четыре шестнадцатеричные цифры";
+        return std::nullopt;
+      }
+      code = code * 16 + v;
+    }
+    value += static_cast<wchar_t>(code);
   }
   return value;
 }

@@ -13,6 +13,11 @@ std::wstring DecimalText(int64_t value);
 // Equal when the letter case is ignored, as the file system compares names.
 bool SameText(std::wstring_view a, std::wstring_view b);
 
+// Whether the text ends in `end`, the letter case ignored.
+inline bool EndsWithText(std::wstring_view text, std::wstring_view end) {
+  return text.size() >= end.size() && SameText(text.substr(text.size() - end.size()), end);
+}
+
 // "\" and "/" both separate the levels of a path on Windows.
 inline bool IsPathSeparator(wchar_t c) {
   return c == L'\\' || c == L'/';

@@ -178,4 +178,62 @@ TEST(ArchiverEndToEnd, SelfExtractingSetupInstallsAsTheUserAnswers) {
   EXPECT_TRUE(IsEmptyFolder(tmp)) << "the unpacked package is gone";
 }
 
+// The progress window stays while WinRAR works: what its close box and Alt+F4 send leaves it
+// on screen. Once the step is over, here broken off by an archiver that made nothing, it
+// closes again.
+TEST(ArchiverEndToEnd, ProgressWindowStaysUntilTheWinRarStepIsOver) {
+  TempDir temp;
+  const std::wstring dist = platform::FullPath(driver::BesideTestExecutable(L"..\\dist"));
+  const std::wstring rar = temp / L"WinRAR";
+  testsupport::InstallFakeRar(rar);
+  // Holds on until the test lets it go, then ends without an archive.
+  ASSERT_TRUE(CopyFileW(testsupport::FakeRarFile(L"record-run.exe").c_str(),
+                        (rar + L"\\WinRAR.exe").c_str(), FALSE));
+  RegisteredArchiver registered(rar + L"\\WinRAR.exe");
+  const std::wstring holdName = L"parcelo-e2e-hold-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, holdName.c_str());
+  WriteFile(temp / L"src\\a.txt", "a");
+
+  driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
+                               {.currentDirectory = dist,
+                                .environment = {{L"PARCELO_RECORD_HOLD", holdName},
+                                                {L"PARCELO_RECORD_RUN", temp / L"record.txt"}}});
+  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
+                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 4), temp / L"out");
+  driver::SetChecked(driver::GetChild(main, L"Button", L"SFX - RAR архив"), true);
+  driver::SelectTab(driver::GetNthChild(main, WC_TABCONTROLW, 0), 1);
+  driver::PostClick(driver::GetChild(main, L"Button", L"Добавить файлы"));
+  driver::AnswerOpenDialog(parcelo.Id(), {temp / L"src\\a.txt"});
+  driver::WaitForText(driver::GetChild(main, L"Static", L"Всего файлов: 1"), L"Всего файлов: 1");
+  driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
+
+  const HWND progress = driver::WaitForWindow(parcelo.Id(), L"", L"Создание...");
+  driver::WaitUntil(
+      [&] { return driver::FindChild(progress, L"Static", L"Запускается WinRAR...") != nullptr; },
+      "the WinRAR step", parcelo.Id());
+  const auto sendClose = [&] {
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(progress, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL,
+                                  static_cast<UINT>(driver::kDefaultTimeout.count()), &result),
+              0);
+  };
+  sendClose();
+  EXPECT_TRUE(driver::IsVisible(progress)) << "closed while WinRAR works";
+  EXPECT_FALSE(driver::IsEnabled(main));
+
+  SetEvent(hold);
+  const driver::MessageBoxInfo failed = driver::AnswerMessageBox(parcelo.Id(), IDOK);
+  EXPECT_EQ(failed.text.rfind(L"WinRAR не создал архив", 0), 0u) << driver::Utf8(failed.text);
+  driver::WaitForEnabled(main, true);
+  sendClose();
+  driver::WaitForWindowGone(progress);
+  driver::Close(main);
+  EXPECT_EQ(parcelo.WaitForExit(), 0u);
+  CloseHandle(hold);
+}
+
 }  // namespace

@@ -285,6 +285,34 @@ TEST_F(RunArchiverTest, ReplacesTheArchiveOfAnEarlierBuild) {
   EXPECT_NE(ReadFile(out + L"\\Setup.exe"), "an earlier archive");
 }
 
+// WinRAR may give a self-extracting archive the ".exe" that the typed name lacks.
+TEST_F(RunArchiverTest, ArchiveNamedAsTypedOrWithExeAdded) {
+  const struct {
+    const wchar_t* setupFileName;
+    bool addsExe;
+    std::vector<std::wstring> older;  // archives of earlier builds
+    std::wstring made;
+  } cases[] = {
+      {L"Setup", true, {L"Setup", L"Setup.exe"}, L"Setup.exe"},
+      {L"Setup", false, {L"Setup", L"Setup.exe"}, L"Setup"},
+      {L"Setup.EXE", true, {L"Setup.EXE"}, L"Setup.EXE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.setupFileName)) +
+                 (c.addsExe ? " adding .exe" : ""));
+    testsupport::RemoveTree(out);
+    // The stand-in refuses to add to an archive that is there, as WinRAR would add to it.
+    testsupport::ScopedVariable refuse(fakerar::kFailVariable, L"exists");
+    testsupport::ScopedVariable addExe(fakerar::kAddExeVariable, c.addsExe ? L"1" : L"");
+    const ArchiverJob job = Job({}, c.setupFileName);
+    for (const std::wstring& name : kPackage)
+      WriteFile(out + L"\\" + (name == L"_Setup.exe" ? job.launcherCopyName : name), "x");
+    for (const std::wstring& name : c.older) WriteFile(out + L"\\" + name, "an earlier archive");
+    EXPECT_EQ(builder::RunArchiver(job, progress), c.made);
+    EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{c.made});
+  }
+}
+
 TEST_F(RunArchiverTest, AnEarlierArchiveThatCannotGoStopsTheStepBeforeItWrites) {
   const ArchiverJob job = Job();
   WritePackage(job);
@@ -445,34 +473,50 @@ TEST_F(HeldArchiverTest, ProgramEndingStopsTheWait) {
   EXPECT_TRUE(platform::FileExists(out + L"\\setup.cmt"));
 }
 
-TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchive) {
+TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchiveAndNamesIt) {
   WriteFile(start + L"\\Parcelo.dat", "MZ launcher");
-  builder::Project project;
-  project.productName = L"Атлас";
-  project.companyName = L"North";
-  project.defaultPath = L"C:\\Atlas";
-  project.setupFileName = L"Setup.exe";
-  project.outputFolder = out;
-  project.useReadMe = project.useLicense = true;
-  project.readMe.lines = {L"readme"};
-  project.license.lines = {L"license"};
-  project.archiverMode = true;
-  project.archiverPath = rar + L"\\WinRAR.exe";
-  project.startDirectory = start;
   WriteFile(temp / L"src\\a.bin", testsupport::Pattern(1000));
-  project.entries = {{L"a.bin", temp / L"src", L"1000"}};
-  Log shown;
-  RecordingDialogs dialogs(shown);
-  builder::BuildHost host{.progress = progress,
-                          .dialogs = dialogs,
-                          .closeBuilder = [&] { shown.push_back(L"closed"); },
-                          .runArchiver = builder::RunArchiver};
-  builder::BuildPackage(project, host);
-  EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
-  EXPECT_EQ(shown, (Log{L"notice:Установочная программа создана", L"closed"}));
-  const auto starting = std::find(log.begin(), log.end(), kStarting);
-  ASSERT_NE(starting, log.begin());
-  EXPECT_EQ(Log(starting - 1, log.end()), (Log{L"name:", kStarting, L"messages", L"close"}));
+  const struct {
+    const wchar_t* setupFileName;
+    bool addsExe;
+    std::wstring notice;
+  } cases[] = {
+      {L"Setup.exe", false, L"notice:Установочная программа создана"},
+      {L"Setup", true,
+       L"notice:Установочная программа создана\rWinRAR сохранил её под именем \"" + out +
+           L"\\Setup.exe\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.setupFileName)));
+    testsupport::RemoveTree(out);
+    log.clear();
+    testsupport::ScopedVariable addExe(fakerar::kAddExeVariable, c.addsExe ? L"1" : L"");
+    builder::Project project;
+    project.productName = L"Атлас";
+    project.companyName = L"North";
+    project.defaultPath = L"C:\\Atlas";
+    project.setupFileName = c.setupFileName;
+    project.outputFolder = out;
+    project.useReadMe = project.useLicense = true;
+    project.readMe.lines = {L"readme"};
+    project.license.lines = {L"license"};
+    project.archiverMode = true;
+    project.archiverPath = rar + L"\\WinRAR.exe";
+    project.startDirectory = start;
+    project.entries = {{L"a.bin", temp / L"src", L"1000"}};
+    Log shown;
+    RecordingDialogs dialogs(shown);
+    builder::BuildHost host{.progress = progress,
+                            .dialogs = dialogs,
+                            .closeBuilder = [&] { shown.push_back(L"closed"); },
+                            .runArchiver = builder::RunArchiver};
+    builder::BuildPackage(project, host);
+    EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+    EXPECT_EQ(shown, (Log{c.notice, L"closed"}));
+    const auto starting = std::find(log.begin(), log.end(), kStarting);
+    ASSERT_NE(starting, log.begin());
+    EXPECT_EQ(Log(starting - 1, log.end()), (Log{L"name:", kStarting, L"messages", L"close"}));
+  }
 }
 
 }  // namespace

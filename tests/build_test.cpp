@@ -144,7 +144,9 @@ TEST_F(BuildTest, WritesThePackageAndClosesTheBuilder) {
 TEST_F(BuildTest, ChecksRunInTheirOrderAndWriteNothing) {
   const std::wstring winrar = temp / L"WinRAR\\WinRAR.exe";
   WriteFile(winrar, "rar");
-  archiver = [](const builder::ArchiverJob&, builder::ProgressDisplay&) {};
+  archiver = [](const builder::ArchiverJob& job, builder::ProgressDisplay&) {
+    return job.setupFileName;
+  };
   const Project complete = MakeProject({10});
 
   Build(Project{});
@@ -183,8 +185,9 @@ TEST_F(BuildTest, ChecksRunInTheirOrderAndWriteNothing) {
 // What WinRAR's files and its self-extractor's script could not carry is refused before
 // anything is written.
 TEST_F(BuildTest, ArchiverModeChecksTheTextsHandedToWinRar) {
-  archiver = [&](const builder::ArchiverJob&, builder::ProgressDisplay&) {
+  archiver = [&](const builder::ArchiverJob& job, builder::ProgressDisplay&) {
     log.push_back(L"archiver");
+    return job.setupFileName;
   };
   const std::wstring noQuotes =
       L" не должно содержать кавычек и управляющих символов: SFX - RAR архив не сможет его "
@@ -487,6 +490,7 @@ TEST_F(BuildTest, OutputFolderIsMadeWithItsParentsAndEndsInOneBackslash) {
     EXPECT_TRUE(platform::FileExists(given.outputPrefix + given.launcherCopyName));
     job = given;
     log.push_back(L"archiver");
+    return given.setupFileName;
   };
   Build(project);
   ASSERT_TRUE(job);
@@ -529,6 +533,8 @@ TEST(OutputPrefix, FullFoldersStayAsTypedRelativeOnesJoinTheStartDirectory) {
       {L".", L"D:\\Tools", L"D:\\Tools\\"},
       {L"\\Setups", L"D:\\Tools", L"D:\\Setups\\"},
       {L"d:Setups", L"D:\\Tools", L"D:\\Tools\\Setups\\"},
+      {L"C:", L"D:\\Tools", L"C:\\"},
+      {L"d:", L"D:\\Tools", L"d:\\"},
       {L"\\Setups", L"\\\\server\\share\\Tools", L"\\\\server\\share\\Setups\\"},
   };
   for (const auto& c : cases)
@@ -546,6 +552,8 @@ TEST_F(BuildTest, RefusesToWriteOverItsOwnSourcesOrFiles) {
       {L"DATA.DAT", L"Setup.exe", false, L"Файл \""},
       {L"Setup.exe", L"setup.exe", false, L"Файл \""},
       {L"setup.lst", L"Setup.exe", true, L"Файл \""},
+      // WinRAR may add ".exe": the older archive of that name is removed before it runs.
+      {L"Setup.exe", L"Setup", true, L"Файл \""},
       {L"f.bin", L"SETUP.INI", false, L"Имя файла установки \"SETUP.INI\" совпадает"},
       {L"ReadMe.txt", L"Setup.exe", false, nullptr},  // no information page: not written
   };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "builder/Create1.h"
 #include "builder/Create2.h"
 #include "package/IniReader.h"
@@ -43,6 +44,12 @@ void Install(const std::wstring& folder, const std::wstring& target) {
   package::IniReader ini(folder + L"\\setup.ini");
   uint8_t page = 5;
   setup::Install(folder, ini, target, page, view);
+}
+
+// Whether the title bar's close box, the system menu's "Close", can be used.
+bool CloseBoxEnabled(const ui::Form& form) {
+  return !(GetMenuState(GetSystemMenu(form.Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND) &
+           MF_GRAYED);
 }
 
 TEST_F(BuilderWindow, StartsWithTheInitialProject) {
@@ -84,6 +91,13 @@ TEST_F(BuilderWindow, StartsWithTheInitialProject) {
   EXPECT_FALSE(IsWindowVisible(form2->Handle()));
   EXPECT_EQ(Shown(*form2), L"Создание...");
   EXPECT_EQ(f.StartDirectory(), start);
+}
+
+// The designed caption and maker's notice name the version that the version resources carry.
+TEST_F(BuilderWindow, CaptionAndNoticeNameTheVersion) {
+  Settle();
+  EXPECT_EQ(Shown(*form1), L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
+  EXPECT_EQ(Shown(form1->Label3), L"© 2026 Morvane. Parcelo " PARCELO_VERSION_W);
 }
 
 TEST_F(BuilderWindow, PageCheckBoxesEnableTheirTextAndKeepIt) {
@@ -376,18 +390,25 @@ TEST_F(BuilderWindow, BuilderTakesNoInputDuringABuild) {
   FillFields(temp / L"out");
   AddFolder(temp / L"src");
   QueueProbe probe;
-  int progressSeen = 0, builderEnabled = 0;
+  int progressSeen = 0, builderEnabled = 0, closeBoxEnabled = 0, closed = 0;
   probe.Repeat([&] {
     if (IsWindowVisible(form2->Handle())) {
       ++progressSeen;
       builderEnabled += form1->Enabled();
+      closeBoxEnabled += CloseBoxEnabled(*form2);
+      // The close box and Alt+F4 both come as this.
+      SendMessageW(form2->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      closed += !IsWindowVisible(form2->Handle());
     }
     return !form1->Destroyed();
   });
+  EXPECT_TRUE(CloseBoxEnabled(*form2));
   form1->Button1.Click();
   EXPECT_EQ(Logged().back(), kBuilt);
   EXPECT_GT(progressSeen, 0) << "the timer never ran during the build";
   EXPECT_EQ(builderEnabled, 0);
+  EXPECT_EQ(closeBoxEnabled, 0);
+  EXPECT_EQ(closed, 0);
 }
 
 // A second "OK" that reaches the window while the build services the queue, before the
@@ -423,8 +444,9 @@ TEST_F(BuilderWindow, BrokenBuildLeavesTheBuilderUsableAndTheProgressShown) {
   EXPECT_EQ(form2->Label2.Caption(), L"b.bin");
   EXPECT_EQ(form2->ProgressBar1.Position(), 66);
 
-  // Its close box only hides it.
-  SendMessageW(form2->Handle(), WM_CLOSE, 0, 0);
+  // Its close box, usable again, only hides it.
+  EXPECT_TRUE(CloseBoxEnabled(*form2));
+  SendMessageW(form2->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(form2->Destroyed());
   EXPECT_FALSE(IsWindowVisible(form2->Handle()));
   EXPECT_FALSE(form1->Destroyed());
@@ -535,6 +557,7 @@ TEST_F(BuilderWindow, Screenshots) {
   f.PageControl2.SetActivePage(f.TabSheet5);
   shoot(f.Handle(), L"tab3-license");
 
+  form2->SetCloseBoxEnabled(false);  // as while a build runs
   form2->Show();
   form2->SetPhase(L"Создание файла с программой...");
   form2->SetFileName(L"Maps\\level1.map");

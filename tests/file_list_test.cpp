@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnixLink.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ using builder::AddReport;
 using builder::FileList;
 using package::FileEntry;
 using testsupport::MakeLongFile;
+using testsupport::MakeUnixLink;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -23,10 +26,6 @@ using Rows = std::vector<FileEntry>;
 }  // namespace
 
 namespace package {
-bool operator==(const FileEntry& a, const FileEntry& b) {
-  return a.relativeName == b.relativeName && a.sourceFolder == b.sourceFolder &&
-         a.sizeText == b.sizeText;
-}
 void PrintTo(const FileEntry& entry, std::ostream* out) {
   *out << testing::PrintToString(entry.relativeName + L" | " + entry.sourceFolder + L" | " +
                                  entry.sizeText);
@@ -101,6 +100,49 @@ TEST_F(FileListTest, ScanListsEveryFileDepthFirstBelowTheScanRoot) {
   EXPECT_EQ(list.TotalSize(), 2 * (3 + 5 + 0 + 1 + 3 + 8 + 1));
   EXPECT_EQ(list.Entry(7).relativeName, order[0]);
   EXPECT_EQ(list.Entry(7).sourceFolder, games + L"\\") << "the scan root exactly as given";
+}
+
+// Under Wine a Unix link to a folder stands for a directory link or junction of Windows.
+TEST_F(FileListTest, FolderLinksAreFollowedAndOnlyALoopIsLeftOut) {
+  const std::wstring loop =
+      L" - папка уже просматривается выше по пути (ссылка по кругу), её файлы не добавлены "
+      L"повторно";
+  const auto sortedRows = [this] {
+    Rows rows = list.Entries();
+    std::sort(rows.begin(), rows.end(), [](const FileEntry& a, const FileEntry& b) {
+      return a.relativeName < b.relativeName;
+    });
+    return rows;
+  };
+  const std::wstring root = temp / L"root";
+  WriteFile(root + L"\\a\\f.txt", "fff");
+  WriteFile(root + L"\\sub\\x.txt", "xx");
+  if (!MakeUnixLink(root + L"\\b", "a")) GTEST_SKIP() << "no Unix links outside Wine";
+  ASSERT_EQ(GetFileAttributesW((root + L"\\b").c_str()),
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  ASSERT_TRUE(MakeUnixLink(root + L"\\c", "a"));
+  ASSERT_TRUE(MakeUnixLink(root + L"\\sub\\up", ".."));
+
+  // Two links to one folder list it twice; the link back up is named once.
+  Scan(root, root);
+  EXPECT_EQ(sortedRows(), (Rows{{L"a\\f.txt", root, L"3"},
+                                {L"b\\f.txt", root, L"3"},
+                                {L"c\\f.txt", root, L"3"},
+                                {L"sub\\x.txt", root, L"2"}}));
+  EXPECT_EQ(report.Message(), L"Эти файлы не добавлены в список:\r" + root + L"\\sub\\up" + loop);
+
+  // Below a link even a plain folder may be one of the chain: here the scan root itself.
+  list.Clear();
+  report = AddReport();
+  rowsSeen = 0;
+  const std::wstring scanRoot = temp / L"parent\\child";
+  WriteFile(scanRoot + L"\\x.txt", "x");
+  WriteFile(temp / L"parent\\p.txt", "pp");
+  ASSERT_TRUE(MakeUnixLink(scanRoot + L"\\toParent", ".."));
+  Scan(scanRoot, scanRoot);
+  EXPECT_EQ(sortedRows(), (Rows{{L"toParent\\p.txt", scanRoot, L"2"}, {L"x.txt", scanRoot, L"1"}}));
+  EXPECT_EQ(report.Message(),
+            L"Эти файлы не добавлены в список:\r" + scanRoot + L"\\toParent\\child" + loop);
 }
 
 TEST_F(FileListTest, SizesBeyond32BitsAreLeftOutAndTotalsGoOn) {

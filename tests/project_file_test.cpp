@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "builder/ProjectFile.h"
+#include "builder/ReopenList.h"
 #include "package/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -22,6 +24,15 @@ using builder::SaveProjectFile;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
+
+std::string Utf8(std::wstring_view text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
 
 // Every value away from its initial one.
 ProjectFile FullProject(const std::wstring& folder) {
@@ -68,6 +79,16 @@ class ProjectFileTest : public ::testing::Test {
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
                         size);
     return text;
+  }
+  // The refusal of a file of this text, or "" when it loads.
+  std::wstring Refusal(std::wstring_view text) {
+    WriteFile(path, Utf8(text));
+    try {
+      LoadProjectFile(path);
+    } catch (const ProjectFileError& error) {
+      return error.Message();
+    }
+    return L"";
   }
 
   TempDir temp;
@@ -119,6 +140,225 @@ TEST_F(ProjectFileTest, ValuesComeBackExactly) {
     }
     EXPECT_EQ(RoundTrip(project), project) << testing::PrintToString(Saved());
   }
+}
+
+TEST_F(ProjectFileTest, PathsBelowItsFolderMoveWithTheProject) {
+  const std::wstring old = temp / L"old";
+  WriteFile(old + L"\\bin\\app.exe", "app");
+  WriteFile(old + L"\\notes.txt", "notes");
+  WriteFile(old + L"\\tools\\WinRAR.exe", "rar");
+  const std::wstring outside = temp / L"outside.txt";
+  WriteFile(outside, "out");
+  builder::FileList list;
+  builder::AddReport report;
+  list.AddFolder(old + L"\\bin", report, [] {});
+  list.AddFolder(old, report, [] {});  // the project's folder itself
+  list.AddFile(old + L"\\notes.txt", report);
+  list.AddFile(outside, report);
+  ProjectFile project;
+  project.defaultPath = old;  // the end user's machine: never made relative
+  project.outputFolder = old + L"\\";
+  project.archiverPath = old + L"\\tools\\WinRAR.exe";
+  project.files = list.Record();
+  SaveProjectFile(old + L"\\p.parcelo", project);
+
+  const std::string text = ReadFile(old + L"\\p.parcelo");
+  for (const std::string& line :
+       {"DefaultPath = " + Utf8(old), std::string("OutputFolder = .\\"),
+        std::string("ArchiverPath = tools\\WinRAR.exe"), std::string("Folder = bin\r\n"),
+        std::string("Folder = .\r\n"), std::string("File = notes.txt"),
+        "File = " + Utf8(outside)})
+    EXPECT_NE(text.find(line + (line.ends_with("\n") ? "" : "\r\n")), std::string::npos)
+        << line << " in\n" << text;
+
+  const std::wstring moved = temp / L"moved";
+  ASSERT_TRUE(MoveFileW(old.c_str(), moved.c_str()));
+  const ProjectFile opened = LoadProjectFile(moved + L"\\p.parcelo");
+  EXPECT_EQ(opened.defaultPath, old);
+  EXPECT_EQ(opened.outputFolder, moved + L"\\");
+  EXPECT_EQ(opened.archiverPath, moved + L"\\tools\\WinRAR.exe");
+  ASSERT_EQ(opened.files.adds.size(), 4u);
+  EXPECT_EQ(opened.files.adds[0].path, moved + L"\\bin");
+  EXPECT_EQ(opened.files.adds[1].path, moved);
+  EXPECT_EQ(opened.files.adds[2].path, moved + L"\\notes.txt");
+  EXPECT_EQ(opened.files.adds[3].path, outside);
+  // The rows keep the list's forms: a picked file's folder with its "\", a scan root without.
+  EXPECT_EQ(opened.files.rows.front().entry.sourceFolder, moved + L"\\bin");
+  EXPECT_EQ(opened.files.rows.back().entry.sourceFolder, temp.Path() + L"\\");
+
+  const builder::ReopenResult reopened = builder::ReopenFileList(list, opened.files, [] {});
+  EXPECT_TRUE(reopened.report.Empty());
+  EXPECT_TRUE(reopened.changes.goneFiles.empty());
+  EXPECT_EQ(reopened.changes.resizedRows, 0);
+  EXPECT_EQ(reopened.changes.newRows, 1) << "the project file, saved into a folder of the list";
+  EXPECT_EQ(list.Entry(0).sourceFolder, moved + L"\\bin");
+}
+
+TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
+  const std::wstring start = L"[Project]\nFormat = 1\n";
+  // The file's text, the line named, what the message says about it.
+  const std::tuple<std::wstring, int, std::wstring> cases[] = {
+      {L"; Проект Parcelo\n[Project]\nFormat = 2\nProductName = Atlas\n", 3,
+       L"проект записан в формате 2 более новой версией Parcelo; эта версия понимает формат 1"},
+      {L"", 1, L"это не проект Parcelo"},
+      {L"[Main]\nProgName=Atlas\n", 1, L"это не проект Parcelo"},
+      {L"[Project]\nProductName = Atlas\n", 2, L"это не проект Parcelo"},
+      {L"[Project]\nFormat = one\n", 2, L"Format: ожидается номер формата"},
+      {start + L"ProductName Atlas\n", 3, L"ожидается [раздел] или ключ = значение"},
+      {start + L"[Files\n", 3, L"раздел пишется в квадратных скобках"},
+      {start + L"[Pages]\n", 3, L"неизвестный раздел [Pages]"},
+      {start + L"Product = Atlas\n", 3, L"неизвестный ключ Product в разделе [Project]"},
+      {start + L"ProductName = A\r\nproductname = B\n", 4, L"ключ ProductName уже был в строке 3"},
+      {start + L"[Files]\n[files]\n", 4, L"раздел [Files] уже был в строке 3"},
+      {start + L"format = 1\n", 3, L"ключ Format уже был в строке 2"},
+      {start + L"= Atlas\n", 3, L"перед \"=\" нет имени ключа"},
+      {start + L"ProductName = \"Atlas\n", 3, L"ProductName: значение в кавычках не закрыто"},
+      {start + L"ProductName = \"At\"las\"\n", 3, L"кавычка внутри значения"},
+      {start + L"ProductName = \"\\q\"\n", 3, L"после \\ ожидается одно из"},
+      {start + L"ProductName = \"\\u12\"\n", 3, L"после \\u ожидаются четыре"},
+      {start + L"SfxArchive = yes\n", 3, L"SfxArchive: ожидается 0 или 1"},
+      {start + L"ArchiverFolder = Mine\n", 3, L"ArchiverFolder: ожидается Standard или Other"},
+      {start + L"[License]\nFontSize = 0\n", 4, L"FontSize: ожидается целое число от 1 до 32767"},
+      {start + L"[License]\nFontCharset = 256\n", 4, L"FontCharset: ожидается целое число"},
+      {start + L"[License]\nFontColor = 4294967295\n", 4, L"FontColor: ожидается целое число"},
+      {start + L"[License]\nFontStyle = Bold Heavy\n", 4, L"FontStyle: ожидаются слова"},
+      {start + L"[Files]\nRow = 5 | a.txt\n", 4, L"Row: перед ним должна стоять строка File"},
+      {start + L"[Files]\nFolder = bin\nRow = a.txt\n", 5, L"Row: ожидается размер файла"},
+      {start + L"[Files]\nFolder = bin\nRow = 2147483648 | a.txt\n", 5, L"Row: ожидается"},
+      {start + L"[Files]\nFolder = bin\nRemoved = 0 | a.txt\n", 5, L"номер повторения"},
+      {start + L"[Files]\nFolder = bin\nRow = 5 |\n", 5, L"Row: нет относительного имени"},
+      {start + L"[Files]\nFolder = bin\nRemoved = \"\"\n", 5, L"Removed: нет относительного"},
+      {start + L"[Files]\nFile =\n", 4, L"File: нет пути"},
+  };
+  for (const auto& [text, line, problem] : cases) {
+    const std::wstring refusal = Refusal(text);
+    EXPECT_EQ(refusal.rfind(L"Проект \"" + path + L"\" не открыт: строка " + std::to_wstring(line) +
+                                L": ",
+                            0),
+              0u)
+        << testing::PrintToString(text) << "\n" << testing::PrintToString(refusal);
+    EXPECT_NE(refusal.find(problem), std::wstring::npos) << testing::PrintToString(refusal);
+  }
+  // Not UTF-8: a file saved in the ANSI code page.
+  WriteFile(path, "[Project]\r\nFormat = 1\r\nProductName = \xC0\xF2\xEB\xE0\xF1\r\n");
+  EXPECT_THROW(
+      try { LoadProjectFile(path); } catch (const ProjectFileError& error) {
+        EXPECT_EQ(error.Message(), L"Проект \"" + path + L"\" не открыт: строка 3: текст строки не "
+                                                          L"в кодировке UTF-8");
+        throw;
+      },
+      ProjectFileError);
+}
+
+TEST_F(ProjectFileTest, HandWrittenFormsAreRead) {
+  const std::string text =
+      "\xEF\xBB\xBF; written by hand\n"
+      "  [ project ]  \n"
+      "FORMAT=1\n"
+      "productname=Atlas ; and this too\n"
+      "\tCompanyName\t=\t  North  \n"
+      "\r"
+      "[information]\r\n"
+      "use=1\n"
+      "fontstyle = italic  BOLD\n"
+      "line=\n"
+      "[Files]\n"
+      "Folder = bin\\\n"
+      "Removed = a.txt\n";
+  WriteFile(path, text);
+  const ProjectFile project = LoadProjectFile(path);
+  EXPECT_EQ(project.productName, L"Atlas ; and this too");
+  EXPECT_EQ(project.companyName, L"North");
+  EXPECT_EQ(project.setupFileName, L"Setup.exe");
+  EXPECT_TRUE(project.readMe.used);
+  EXPECT_TRUE(project.readMe.font.bold && project.readMe.font.italic);
+  EXPECT_EQ(project.readMe.lines, package::Lines{L""});
+  ASSERT_EQ(project.files.adds.size(), 1u);
+  EXPECT_EQ(project.files.adds[0].path, temp / L"bin") << "a scan root keeps no \"\\\"";
+  const std::vector<builder::RemovedRow> removed{{L"a.txt", 0}};
+  EXPECT_EQ(project.files.adds[0].removed, removed);
+}
+
+TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedAsTheBuildRefusesThem) {
+  const std::wstring japanese = L"\u65E5\u672C";
+  EXPECT_EQ(Refusal(L"[Project]\nFormat = 1\nProductName = " + japanese + L"\n"),
+            L"Проект \"" + path + L"\" не открыт: В названии продукта \"" + japanese +
+                L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
+                L". Такой текст нельзя записать в файлы установки");
+  // A page that the package leaves out may hold it, as the build lets it.
+  const std::wstring page = L"[Project]\nFormat = 1\n[License]\nLine = " + japanese + L"\n";
+  EXPECT_EQ(Refusal(page), L"");
+  EXPECT_NE(Refusal(page + L"Use = 1\n").find(L"В тексте лицензии"), std::wstring::npos);
+}
+
+TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFile) {
+  ProjectFile project = FullProject(temp.Path());
+  SaveProjectFile(path, project);
+  const std::string earlier = ReadFile(path);
+  project.productName = L"Atlas 2";
+
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  try {
+    SaveProjectFile(path, project);
+    ADD_FAILURE() << "a read-only project was replaced";
+  } catch (const platform::FileWriteError& error) {
+    EXPECT_EQ(error.Message().rfind(L"Cannot write file \"" + path + L"\". ", 0), 0u)
+        << testing::PrintToString(error.Message());
+  }
+  EXPECT_EQ(ReadFile(path), earlier);
+  EXPECT_EQ(testsupport::FilesIn(temp.Path()), std::vector<std::wstring>{L"Atlas.parcelo"});
+
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  SaveProjectFile(path, project);
+  EXPECT_EQ(LoadProjectFile(path).productName, L"Atlas 2");
+}
+
+TEST_F(ProjectFileTest, ASaveThatFillsTheDiskLeavesTheEarlierFile) {
+  const std::optional<std::wstring> disk = testsupport::FullDiskRoot();
+  if (!disk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*disk);
+  const std::wstring onDisk = onFullDisk / L"Atlas.parcelo";
+  ProjectFile project = FullProject(onFullDisk.Path());
+  SaveProjectFile(onDisk, project);
+  const std::string earlier = ReadFile(onDisk);
+
+  project.license.lines.assign(20000, std::wstring(100, L'x'));  // 2 MB on a 1 MB drive
+  EXPECT_THROW(SaveProjectFile(onDisk, project), platform::FileWriteError);
+  EXPECT_EQ(ReadFile(onDisk), earlier);
+  EXPECT_EQ(testsupport::FilesIn(onFullDisk.Path()), std::vector<std::wstring>{L"Atlas.parcelo"});
+}
+
+// The full example of docs/project-file.md, which the build copies beside this test.
+TEST_F(ProjectFileTest, TheDocumentedExampleOpens) {
+  const std::wstring exe = platform::ExecutablePath();
+  const std::string doc = ReadFile(exe.substr(0, exe.find_last_of(L'\\') + 1) + L"project-file.md");
+  const size_t example = doc.find("## Example");
+  ASSERT_NE(example, std::string::npos);
+  const size_t start = doc.find("```ini\n", example);
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = doc.find("```", start + 7);
+  WriteFile(path, doc.substr(start + 7, end - start - 7));
+
+  const ProjectFile project = LoadProjectFile(path);
+  EXPECT_EQ(project.productName, L"Atlas");
+  EXPECT_EQ(project.outputFolder, temp / L"Release\\");
+  EXPECT_EQ(project.archiverPath, temp / L"tools\\WinRAR.exe");
+  EXPECT_TRUE(project.archiverMode);
+  EXPECT_EQ(project.archiverFolder, ArchiverFolder::Other);
+  EXPECT_FALSE(project.readMe.used);
+  EXPECT_TRUE(project.license.used);
+  EXPECT_TRUE(project.license.font.bold);
+  EXPECT_EQ(project.license.font.color, 128);
+  ASSERT_EQ(project.license.lines.size(), 5u);
+  EXPECT_EQ(project.license.lines[2], L"    1. Программа поставляется как есть.");
+  EXPECT_EQ(project.license.lines[3], L"[Разделы] и ключи = значения здесь просто текст.");
+  EXPECT_EQ(project.license.lines[4], L"");
+  ASSERT_EQ(project.files.adds.size(), 2u);
+  EXPECT_EQ(project.files.adds[0].path, temp / L"bin");
+  EXPECT_EQ(project.files.adds[1].path, L"D:\\Docs\\readme.txt");
+  EXPECT_EQ(project.files.rows.size(), 3u);
+  // What Parcelo writes of it reads back the same.
+  EXPECT_EQ(RoundTrip(project), project);
 }
 
 }  // namespace

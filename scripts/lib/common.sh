@@ -34,23 +34,39 @@ wineserver_bin() {
   if [ -x /usr/lib/wine/wineserver ]; then echo /usr/lib/wine/wineserver; else command -v wineserver; fi
 }
 
+# What a build needs (the release zip is written with Python's zipfile).
+build_deps() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || echo g++-mingw-w64-x86-64-posix
+  command -v cmake >/dev/null || echo cmake
+  command -v make >/dev/null || echo make
+  command -v python3 >/dev/null || echo python3
+  command -v git >/dev/null || echo git
+}
+
+apt_install() {
+  [ $# -gt 0 ] || return 0
+  echo "installing: $*"
+  as_root apt-get update -q </dev/null
+  as_root apt-get install -y -q --no-install-recommends "$@" </dev/null
+}
+
+ensure_build_deps() {
+  local need
+  mapfile -t need < <(build_deps)
+  apt_install "${need[@]}"
+}
+
 ensure_deps() {
-  local need=()
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+  local need
+  mapfile -t need < <(build_deps)
   [ -n "$(wine_bin 2>/dev/null)" ] || need+=(wine64)
   command -v Xvfb >/dev/null && command -v xvfb-run >/dev/null || need+=(xvfb xauth)
-  command -v cmake >/dev/null || need+=(cmake)
-  command -v make >/dev/null || need+=(make)
   command -v locale-gen >/dev/null || need+=(locales)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
   # The forms' "MS Sans Serif" comes from fonts-wine; screenshots from ImageMagick's import.
   dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
   command -v import >/dev/null || need+=(imagemagick)
-  if [ ${#need[@]} -gt 0 ]; then
-    echo "installing: ${need[*]}"
-    as_root apt-get update -q </dev/null
-    as_root apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null
-  fi
+  apt_install "${need[@]}"
   # Russian for the tests, English for a look at the fixed texts under another locale.
   local locale missing=
   for locale in ru_RU en_US; do

@@ -34,6 +34,7 @@ std::wstring ReadWideFile(const std::wstring& path);
 void MakeLongFile(const std::wstring& path, int64_t size);
 // `size` bytes of a pattern that differs from block to block.
 std::string Pattern(size_t size, unsigned seed = 1);
+// Folder links in it are removed, not followed.
 void RemoveTree(const std::wstring& path);
 // The names of the files (not folders) in a folder, sorted; none when it does not exist.
 std::vector<std::wstring> FilesIn(const std::wstring& folder);

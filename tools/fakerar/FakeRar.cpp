@@ -10,6 +10,7 @@
 
 #include "package/AnsiText.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "tools/fakerar/FakeRar.h"
 #include "tools/fakerar/RarCommand.h"
 #include "tools/fakerar/SfxFormat.h"
@@ -149,6 +150,15 @@ std::wstring FailureMode() {
   return length < 32 ? std::wstring(value, length) : std::wstring();
 }
 
+bool IsSet(const wchar_t* variable) {
+  return GetEnvironmentVariableW(variable, nullptr, 0) > 1;
+}
+
+std::wstring ArchivePath(const std::wstring& named) {
+  const bool asNamed = platform::EndsWithText(named, L".exe") || !IsSet(kAddExeVariable);
+  return asNamed ? named : named + L".exe";
+}
+
 ExitCode Run() {
   const std::optional<RarCommand> command = ParseRarCommand(ArgumentsOf(GetCommandLineW()));
   if (!command) return kBadCommand;
@@ -157,13 +167,14 @@ ExitCode Run() {
   if (!IsFile(command->icon)) return kNoIcon;
   const std::string comment = ReadWhole(command->comment);
   const std::vector<Input> inputs = ReadListed(command->list);
-  if (mode == L"exists" && GetFileAttributesW(command->archive.c_str()) != INVALID_FILE_ATTRIBUTES)
+  const std::wstring archive = ArchivePath(command->archive);
+  if (mode == L"exists" && GetFileAttributesW(archive.c_str()) != INVALID_FILE_ATTRIBUTES)
     return kArchiveExists;
   if (mode == L"nodata") {
     DeleteInputs(inputs);
     return kDone;
   }
-  WriteArchive(command->archive, inputs, comment);
+  WriteArchive(archive, inputs, comment);
   return DeleteInputs(inputs);
 }
 

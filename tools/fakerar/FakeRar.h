@@ -9,6 +9,10 @@ namespace fakerar {
 // an archive that already exists.
 inline constexpr wchar_t kFailVariable[] = L"PARCELO_FAKE_RAR_FAIL";
 
+// Set to any text: the stand-in gives an archive name without the ".exe" ending that ending,
+// as WinRAR may for a self-extracting archive.
+inline constexpr wchar_t kAddExeVariable[] = L"PARCELO_FAKE_RAR_ADD_EXE";
+
 enum ExitCode : unsigned {
   kDone = 0,
   kBadCommand = 2,     // not the command line the builder sends

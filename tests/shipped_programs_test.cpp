@@ -1,0 +1,107 @@
+// Every program in dist/ carries the version of Version.h in its version resource, and no link
+// time, so that two builds of one commit give the same bytes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Version.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+struct VersionInfo {
+  VS_FIXEDFILEINFO fixed{};
+  std::wstring fileVersion;
+  std::wstring productVersion;
+};
+
+VersionInfo ReadVersionInfo(const std::wstring& path) {
+  DWORD ignored = 0;
+  std::vector<char> block(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+  VersionInfo info;
+  if (block.empty() || !GetFileVersionInfoW(path.c_str(), 0, block.size(), block.data())) {
+    ADD_FAILURE() << "no version resource in " << testing::PrintToString(path);
+    return info;
+  }
+  void* value = nullptr;
+  UINT size = 0;
+  if (VerQueryValueW(block.data(), L"\\", &value, &size)) {
+    info.fixed = *static_cast<VS_FIXEDFILEINFO*>(value);
+  }
+  struct Translation {
+    WORD language, codePage;
+  }* translation = nullptr;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translation), &size) || size < 4) {
+    return info;
+  }
+  wchar_t prefix[40];
+  swprintf(prefix, 40, L"\\StringFileInfo\\%04x%04x\\", translation->language,
+           translation->codePage);
+  const auto text = [&](const wchar_t* name) {
+    wchar_t* found = nullptr;
+    return VerQueryValueW(block.data(), (prefix + std::wstring(name)).c_str(),
+                          reinterpret_cast<void**>(&found), &size)
+               ? std::wstring(found)
+               : std::wstring();
+  };
+  info.fileVersion = text(L"FileVersion");
+  info.productVersion = text(L"ProductVersion");
+  return info;
+}
+
+// The link time in the PE header.
+DWORD LinkTime(const std::wstring& path) {
+  const std::string image = testsupport::ReadFile(path);
+  IMAGE_DOS_HEADER dos;
+  IMAGE_NT_HEADERS64 nt;
+  if (image.size() < sizeof dos) return ~DWORD{0};
+  memcpy(&dos, image.data(), sizeof dos);
+  if (dos.e_lfanew < 0 || image.size() < dos.e_lfanew + sizeof nt) return ~DWORD{0};
+  memcpy(&nt, image.data() + dos.e_lfanew, sizeof nt);
+  return nt.FileHeader.TimeDateStamp;
+}
+
+class ShippedPrograms : public ::testing::Test {
+ protected:
+  ShippedPrograms() {
+    for (const std::wstring& name : testsupport::FilesIn(dist)) {
+      if (name.ends_with(L".exe") || name.ends_with(L".dat")) programs.push_back(name);
+    }
+  }
+  const std::wstring dist = platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist"));
+  std::vector<std::wstring> programs;
+};
+
+TEST_F(ShippedPrograms, CarryNoLinkTime) {
+  ASSERT_GE(programs.size(), 2u);
+  for (const std::wstring& program : programs) {
+    EXPECT_EQ(LinkTime(dist + L"\\" + program), 0u) << testing::PrintToString(program);
+  }
+}
+
+TEST_F(ShippedPrograms, CarryTheVersion) {
+  ASSERT_GE(programs.size(), 2u);
+
+  const WORD numbers[] = {PARCELO_VERSION_NUMBERS};
+  for (const std::wstring& program : programs) {
+    SCOPED_TRACE(testing::PrintToString(program));
+    const VersionInfo info = ReadVersionInfo(dist + L"\\" + program);
+    for (DWORD version : {info.fixed.dwFileVersionMS, info.fixed.dwProductVersionMS}) {
+      EXPECT_EQ(HIWORD(version), numbers[0]);
+      EXPECT_EQ(LOWORD(version), numbers[1]);
+    }
+    for (DWORD version : {info.fixed.dwFileVersionLS, info.fixed.dwProductVersionLS}) {
+      EXPECT_EQ(HIWORD(version), numbers[2]);
+    }
+    EXPECT_EQ(info.fileVersion, L"" PARCELO_FILE_VERSION);
+    EXPECT_EQ(info.productVersion, L"" PARCELO_VERSION);
+  }
+}
+
+}  // namespace
