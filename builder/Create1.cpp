@@ -118,19 +118,7 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
 }
 
 builder::Project TForm1::CurrentProject() const {
-  return {.productName = LabeledEdit1.Text(),
-          .companyName = LabeledEdit2.Text(),
-          .defaultPath = LabeledEdit3.Text(),
-          .setupFileName = LabeledEdit4.Text(),
-          .outputFolder = LabeledEdit5.Text(),
-          .useReadMe = CheckBox1.Checked(),
-          .useLicense = CheckBox2.Checked(),
-          .readMe = {Memo1.Lines(), builder::TextFontOf(Memo1.GetFont())},
-          .license = {Memo2.Lines(), builder::TextFontOf(Memo2.GetFont())},
-          .archiverMode = CheckBox3.Checked(),
-          .archiverPath = Edit1.Text(),
-          .entries = fileList_.Entries(),
-          .startDirectory = startDirectory_};
+  return builder::ProjectOf(ProjectState(), fileList_.Entries(), startDirectory_);
 }
 
 void TForm1::FormCreate() {
