@@ -27,9 +27,10 @@ ui::Memo* TForm1::MemoAt(POINT point) {
 }
 
 // Asked as files are dragged over the window: nothing is taken while an add, a build or a
-// reopening runs; a used text page takes one file, its text.
+// reopening runs, nor while a dialog of the window is open; a used text page takes one file,
+// its text.
 bool TForm1::FormDragOver(const ui::FileDrag& drag) {
-  if (busy_) return false;
+  if (busy_ || !Enabled()) return false;
   if (MemoAt(drag.point))
     return drag.paths.size() == 1 && !platform::DirectoryExists(drag.paths.front());
   return true;
@@ -39,7 +40,7 @@ bool TForm1::FormDragOver(const ui::FileDrag& drag) {
 // alone opens; anything else is added as "Добавить файлы" adds files and "Добавить папку"
 // folders, in one add with one report.
 void TForm1::FormDragDrop(const ui::FileDrag& drag) {
-  // An add or a build may have begun since the drop was taken.
+  // An add, a build or a dialog may have begun since the drop was taken.
   if (!FormDragOver(drag)) return;
   if (ui::Memo* memo = MemoAt(drag.point)) return LoadTextFile(*memo, drag.paths.front());
   if (drag.paths.size() == 1 && IsProjectFile(drag.paths.front()))

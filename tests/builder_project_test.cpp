@@ -155,6 +155,44 @@ TEST_F(ProjectWindow, SavedProjectOpensAsTheSameProject) {
   EXPECT_EQ(form1->ProjectPath(), temp / L"Atlas 2.parcelo");
 }
 
+// Opening repeats the adds as an add does, with the list's buttons disabled, and tells in one
+// message, once the list is made, what differs from the saved one.
+TEST_F(ProjectWindow, ReopeningShowsItsProgressAndOneMessage) {
+  for (int i = 0; i < 1000; ++i) WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), "x");
+  AddFolder(temp / L"src");
+  const std::wstring path = temp / L"many.parcelo";
+  SaveAs(path);
+  platform::RemoveFile(temp / L"src\\f7.bin");
+  WriteFile(temp / L"src\\f8.bin", "longer");
+  WriteFile(temp / L"src\\new.bin", "n");
+
+  Recreate();
+  PassMessageInterval();
+  QueueProbe probe;
+  std::vector<bool> usable;
+  probe.Post([&] {
+    for (const ui::Button* button : {&form1->Button1, &form1->Button3, &form1->Button5})
+      usable.push_back(button->Enabled());
+    usable.push_back(form1->ProjectCommands.Enabled());
+    return false;
+  });
+  int rowsWhenTold = 0;
+  dialogs.AnswerMessageBox([&](const testsupport::ShownDialog&) {
+    rowsWhenTold = form1->Files().EntryCount();
+    return IDOK;
+  });
+  Open(path);
+  EXPECT_EQ(usable, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(rowsWhenTold, 1000);
+  const auto boxes = dialogs.Shown(testsupport::DialogKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"Внимание!");
+  EXPECT_NE(boxes[0].text.find(temp / L"src\\f7.bin"), std::wstring::npos)
+      << testsupport::Utf8(boxes[0].text);
+  EXPECT_TRUE(form1->Button3.Enabled());
+  EXPECT_TRUE(form1->ProjectCommands.Enabled());
+}
+
 TEST_F(ProjectWindow, StandardArchiverFolderOpensWithTodaysWinRar) {
   registry.command = L"\"C:\\Program Files\\WinRAR\\WinRAR.exe\" \"%1\"";
   Recreate();

@@ -66,6 +66,7 @@ class ScriptedDropSource final : public IDropSource {
     return ++arrived_ < kRoundsOnTarget ? S_OK : DRAGDROP_S_DROP;
   }
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+  bool Arrived() const { return arrived_ > 0; }
 
  private:
   static constexpr int kSteps = 10;
@@ -135,6 +136,8 @@ DWORD DropFiles(HWND window, POINT clientPoint, const std::vector<std::wstring>&
   DWORD effect = DROPEFFECT_NONE;
   const HRESULT result = DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect);
   OleUninitialize();
+  // A drop that the target refuses ends as cancelled.
+  if (result == DRAGDROP_S_CANCEL && source.Arrived()) return DROPEFFECT_NONE;
   if (result == DRAGDROP_S_CANCEL) throw DriverError("the drag never reached its target");
   if (result != DRAGDROP_S_DROP) throw DriverError("DoDragDrop failed");
   return effect;
