@@ -8,10 +8,10 @@
 #include "bench/BenchSupport.h"
 #include "builder/Build.h"
 #include "builder/Create1.h"
-#include "ui/FileDrop.h"
 #include "builder/Create2.h"
 #include "package/BlockCopy.h"
 #include "platform/Error.h"
+#include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "bench/BenchDialogs.h"
 #include "bench/BenchSupport.h"
 #include "builder/Create1.h"
-#include "ui/FileDrop.h"
 #include "builder/Create2.h"
 #include "platform/Error.h"
+#include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 
 namespace {

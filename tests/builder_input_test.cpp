@@ -40,7 +40,9 @@ class ShippedBuilder : public ::testing::Test {
   // The project file holds this text, in UTF-8.
   void WaitForSaved(const std::wstring& path, const std::string& utf8) {
     driver::WaitUntil(
-        [&] { return platform::FileExists(path) && ReadFile(path).find(utf8) != std::string::npos; },
+        [&] {
+          return platform::FileExists(path) && ReadFile(path).find(utf8) != std::string::npos;
+        },
         "the project saved with " + utf8, parcelo.Id());
   }
 

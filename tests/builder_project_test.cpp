@@ -92,7 +92,7 @@ class ProjectWindow : public BuilderWindow {
     f.Button8.Click();
     f.CheckBox2.SetChecked(true);
     f.Memo2.SetLines({L" "});
-    f.CheckBox2.SetChecked(false);  // the text stays, the page is not used
+    f.CheckBox2.SetChecked(false);   // the text stays, the page is not used
     dialogs.AnswerMessageBox(IDOK);  // no WinRAR here
     f.CheckBox3.SetChecked(true);
     f.Edit1.SetText(temp / L"rar\\WinRAR.exe");
@@ -267,7 +267,8 @@ TEST_F(ProjectWindow, RefusedFileChangesNothing) {
   Open(temp / L"bad.parcelo");
   ASSERT_EQ(dialogs.Shown(testsupport::DialogKind::MessageBox).back().flags,
             UINT{MB_OK | MB_ICONERROR});
-  EXPECT_NE(Logged().back().find(L"bad.parcelo"), std::wstring::npos) << testsupport::Utf8(Logged().back());
+  EXPECT_NE(Logged().back().find(L"bad.parcelo"), std::wstring::npos)
+      << testsupport::Utf8(Logged().back());
   EXPECT_TRUE(form1->ProjectState() == before);
   EXPECT_EQ(form1->ProjectPath(), L"");
 }

@@ -83,7 +83,6 @@ class QueueProbe {
   std::function<bool()> probe_;
 };
 
-
 // The text a window shows on screen now.
 inline std::wstring Shown(const ui::Control& control) {
   return testsupport::WindowText(control.Handle());

@@ -117,7 +117,8 @@ TEST_F(Commands, ContextMenuOpensOnTheFreeAreaOnly) {
   form.Show();
   ui::ProcessAllMessages();
   const auto rightClick = [&](const ui::Control& on) {
-    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(form.Handle(), WM_KEYDOWN, key, 1);
+    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN})
+      PostMessageW(form.Handle(), WM_KEYDOWN, key, 1);
     // Inside the window's client area, below the tabs.
     POINT point{4, 290};
     ClientToScreen(on.Handle(), &point);

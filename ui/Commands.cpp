@@ -82,9 +82,9 @@ void FormCommands::ShowContextMenu(POINT point) {
   }
   // The choice comes back here rather than as a message, so that it runs before anything
   // queued after the click.
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(contextMenu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x,
-                     point.y, 0, form_.Handle(), nullptr));
+  const UINT chosen =
+      static_cast<UINT>(TrackPopupMenu(contextMenu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                       point.x, point.y, 0, form_.Handle(), nullptr));
   if (chosen) Execute(chosen);
 }
 

@@ -86,8 +86,7 @@ HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effe
   // A source may hand over its data only now.
   if (drag_.paths.empty()) Dispatch([&] { drag_.paths = DroppedPaths(*data); });
   *effect = Effect(point, *effect);
-  if (*effect != DROPEFFECT_NONE && OnDrop)
-    form_.Post([this, drag = drag_] { OnDrop(drag); });
+  if (*effect != DROPEFFECT_NONE && OnDrop) form_.Post([this, drag = drag_] { OnDrop(drag); });
   drag_.paths.clear();
   return S_OK;
 }

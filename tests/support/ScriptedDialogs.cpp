@@ -74,9 +74,8 @@ ScriptedDialogs::~ScriptedDialogs() {
   if (PendingAnswers() != 0)
     ADD_FAILURE() << "scripted dialog answers left unused: " << messageBoxAnswers_.size()
                   << " message box, " << openAnswers_.size() << " open dialog, "
-                  << saveAnswers_.size() << " save dialog, "
-                  << fontAnswers_.size() << " font dialog, " << folderAnswers_.size()
-                  << " folder browser";
+                  << saveAnswers_.size() << " save dialog, " << fontAnswers_.size()
+                  << " font dialog, " << folderAnswers_.size() << " folder browser";
 }
 
 void ScriptedDialogs::AnswerMessageBox(int button) {

@@ -30,9 +30,9 @@ struct ShownDialog {
   bool mustExist = false;
   std::wstring initialDir{};
   std::wstring fileName{};  // the name the save dialog proposed
-  ui::Font font{};        // the font given to the font dialog
-  bool scripted = false;  // false: nobody expected it, and it was cancelled
-  int answer = 0;         // the message box button returned
+  ui::Font font{};          // the font given to the font dialog
+  bool scripted = false;    // false: nobody expected it, and it was cancelled
+  int answer = 0;           // the message box button returned
 };
 
 // A dialog service for tests: each kind of dialog takes its answers from a queue, in order,
