@@ -36,15 +36,15 @@ bool TForm1::FormDragOver(const ui::FileDrag& drag) {
   return true;
 }
 
-// Files dropped: a text onto its used page loads as "Загрузить из файла..."; a project
-// alone opens; anything else is added as "Добавить файлы" adds files and "Добавить папку"
-// folders, in one add with one report.
+// Files dropped: a project alone opens, wherever it lands; a text onto its used page loads
+// as "Загрузить из файла..."; anything else is added as "Добавить файлы" adds files and
+// "Добавить папку" folders, in one add with one report.
 void TForm1::FormDragDrop(const ui::FileDrag& drag) {
   // An add, a build or a dialog may have begun since the drop was taken.
   if (!FormDragOver(drag)) return;
-  if (ui::Memo* memo = MemoAt(drag.point)) return LoadTextFile(*memo, drag.paths.front());
   if (drag.paths.size() == 1 && IsProjectFile(drag.paths.front()))
     return OpenProject(drag.paths.front());
+  if (ui::Memo* memo = MemoAt(drag.point)) return LoadTextFile(*memo, drag.paths.front());
   PageControl1.SetActivePage(TabSheet2);
   AddToList([&](builder::AddReport& report) {
     for (const std::wstring& path : drag.paths) {

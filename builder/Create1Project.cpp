@@ -45,7 +45,10 @@ void TForm1::OpenProjectClick() {
   OpenDialog2.multiSelect = false;
   OpenDialog2.mustExist = true;
   OpenDialog2.initialDir = projectFolder_;
-  if (OpenDialog2.Execute()) OpenProject(OpenDialog2.FileName());
+  if (!OpenDialog2.Execute()) return;
+  // The folder is kept even when the file is refused: the right one may lie beside it.
+  projectFolder_ = FolderOf(OpenDialog2.FileName());
+  OpenProject(OpenDialog2.FileName());
 }
 
 // The author chose "Сохранить проект" (or pressed Ctrl+S).
@@ -60,10 +63,10 @@ void TForm1::SaveProjectAsClick() {
 
 void TForm1::OpenProject(const std::wstring& path) {
   const builder::ProjectFile project = builder::LoadProjectFile(path);
-  projectFolder_ = FolderOf(path);
   if (!ConfirmReplace()) return;
   ApplyProject(project);
   projectPath_ = path;
+  projectFolder_ = FolderOf(path);
   unchanged_ = ProjectState();
 }
 

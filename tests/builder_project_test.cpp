@@ -428,6 +428,13 @@ TEST_F(ProjectWindow, DroppedProjectOpensAndATextLoadsIntoItsUsedPage) {
   // A folder or several files are no text.
   EXPECT_EQ(Drop({temp.Path()}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
   EXPECT_EQ(Drop({temp / L"readme.txt", path}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
+
+  // A project opens wherever it lands, after the question about the changes.
+  dialogs.AnswerMessageBox(IDNO);
+  EXPECT_EQ(Drop({path}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(Logged().back(), kReplaceQuestion);
+  EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{});
+  EXPECT_EQ(f.Files().EntryCount(), 0);
 }
 
 TEST_F(ProjectWindow, DeleteRemovesTheSelectedRowsAsTheButtonDoes) {
