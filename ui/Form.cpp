@@ -58,6 +58,9 @@ Form::Form(Application& app, const FormStyle& style) : app_(app), closeHides_(st
 Form::~Form() {
   // The object going ends nothing by itself; only a window closed while it lives does.
   if (app_.MainForm() == this) app_.SetMainForm(nullptr);
+  // The derived form's members, which its handler would use, are gone by now.
+  OnDestroy = nullptr;
+  posted_.clear();
   if (window_) DestroyWindow(window_);
 }
 

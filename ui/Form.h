@@ -46,7 +46,8 @@ class Form : public Control {
 
   // Asked before the window closes by any way; false keeps it open.
   std::function<bool()> OnCloseQuery;
-  // The window is being destroyed: its controls are still there.
+  // The window is being destroyed while the form lives (closed): its controls are still
+  // there. A window destroyed by the form's destructor runs nothing.
   std::function<void()> OnDestroy;
 
   // Runs `call` from the message queue once the current message is handled, as a posted
