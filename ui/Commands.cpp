@@ -27,6 +27,7 @@ FormCommands::FormCommands(Form& form, std::vector<Command> commands)
   if (!contextMenu_ || (!keys.empty() && !keys_)) {
     const DWORD error = GetLastError();
     if (contextMenu_) DestroyMenu(contextMenu_);
+    if (keys_) DestroyAcceleratorTable(keys_);
     throw platform::Error(L"Не удалось создать меню. " + platform::SystemMessage(error));
   }
   InsertItems(contextMenu_, 0);
