@@ -9,8 +9,11 @@
 #include "builder/Build.h"
 #include "builder/Create1.h"
 #include "builder/Create2.h"
+#include "builder/FileList.h"
+#include "builder/ProjectFile.h"
 #include "package/BlockCopy.h"
 #include "platform/Error.h"
+#include "platform/Handle.h"
 #include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 
@@ -103,6 +106,55 @@ double WindowBuildSeconds(const bench::Sources& sources, const builder::Project&
   return best;
 }
 
+// parcelo-build.exe from its start to its end, its output redirected as a build server keeps
+// it, on a project of the case's folder saved as the window saves it: the opening repeats the
+// folder's scan, then the build.
+double ConsoleBuildSeconds(const bench::Sources& sources, const builder::Project& fields) {
+  builder::FileList list;
+  builder::AddReport report;
+  list.AddFolder(sources.folder, report, [] {});
+  builder::ProjectFile project;
+  project.productName = fields.productName;
+  project.companyName = fields.companyName;
+  project.defaultPath = fields.defaultPath;
+  project.outputFolder = fields.outputFolder;
+  project.files = list.Record();
+  const std::wstring projectPath = fields.outputFolder + L".parcelo";
+  builder::SaveProjectFile(projectPath, project);
+
+  const std::wstring exe = platform::ExecutablePath();
+  const std::wstring program =
+      platform::FullPath(exe.substr(0, exe.find_last_of(L'\\')) + L"\\..\\dist\\parcelo-build.exe");
+  std::wstring commandLine = L"\"" + program + L"\" \"" + projectPath + L"\"";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const platform::UniqueHandle log(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
+                                               OPEN_EXISTING, 0, nullptr));
+  double best = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = log.Get();
+    PROCESS_INFORMATION started{};
+    bench::Stopwatch clock;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &started))
+      throw platform::Error(L"parcelo-build.exe does not start: " + program);
+    WaitForSingleObject(started.hProcess, INFINITE);
+    best = std::min(best, clock.Seconds());
+    DWORD exitCode = 1;
+    GetExitCodeProcess(started.hProcess, &exitCode);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    if (exitCode != 0)
+      throw platform::Error(L"parcelo-build ended with " + std::to_wstring(exitCode));
+    platform::RemoveFile(platform::IncludeTrailingBackslash(fields.outputFolder) +
+                         package::kDataName);
+  }
+  platform::RemoveFile(projectPath);
+  return best;
+}
+
 }  // namespace
 
 int main() {
@@ -143,6 +195,10 @@ int main() {
       const double window = WindowBuildSeconds(sources, fields);
       std::printf("build-window case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f\n",
                   c.name, c.files, window, baseline, window / baseline);
+      std::fflush(stdout);
+      const double console = ConsoleBuildSeconds(sources, fields);
+      std::printf("build-console case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f\n",
+                  c.name, c.files, console, baseline, console / baseline);
       std::fflush(stdout);
     }
     return 0;

@@ -4,6 +4,7 @@
 // the same data.dat.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr DWORD kTimeoutMs = 600000;
+// Starts of each program; odd, so that the median is one of them.
+constexpr int kStarts = 21;
 
 // A file beside the benchmark's own build output, as ..\dist\Parcelo.dat.
 std::wstring BesideBench(const std::wstring& relative) {
@@ -135,6 +138,23 @@ void Click(HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
 }
 
+// Seconds of repeated runs of one case.
+class Spread {
+ public:
+  void Add(double seconds) { runs_.push_back(seconds); }
+  double Min() const { return *std::min_element(runs_.begin(), runs_.end()); }
+  double Max() const { return *std::max_element(runs_.begin(), runs_.end()); }
+  double Median() const {
+    std::vector<double> sorted = runs_;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  }
+
+ private:
+  std::vector<double> runs_;
+};
+
 // From the start until the program's window is on screen, polled the same way for both
 // programs; the launcher builds page 1 before it shows its window, so that is page 1.
 double StartSeconds(const std::wstring& exe, const std::wstring& folder, bool launcher) {
@@ -183,17 +203,21 @@ int main() {
     bench::MakePackage(smallPackage, smallSources);
     CopyFileW(shipped.c_str(), (smallPackage + L"\\Setup.exe").c_str(), FALSE);
 
-    // Warm both up once (the first start of any program pays for the disk and the prefix).
+    // Warm both up once (the first start of any program pays for the disk and the prefix),
+    // then alternate, so that a busy moment of the machine falls on both alike.
     StartSeconds(smallPackage + L"\\Setup.exe", smallPackage, true);
     StartSeconds(bare, smallPackage, false);
-    double start = 1e9, baselineStart = 1e9;
-    for (int round = 0; round < 10; ++round) {
-      start = std::min(start, StartSeconds(smallPackage + L"\\Setup.exe", smallPackage, true));
-      baselineStart = std::min(baselineStart, StartSeconds(bare, smallPackage, false));
+    Spread start, baselineStart;
+    for (int round = 0; round < kStarts; ++round) {
+      start.Add(StartSeconds(smallPackage + L"\\Setup.exe", smallPackage, true));
+      baselineStart.Add(StartSeconds(bare, smallPackage, false));
     }
     const auto bytes = static_cast<long long>(platform::FileStream::OpenRead(shipped).Size());
-    std::printf("launcher bytes=%lld start_seconds=%.3f baseline_start_seconds=%.3f ratio=%.3f\n",
-                bytes, start, baselineStart, start / baselineStart);
+    std::printf(
+        "launcher bytes=%lld starts=%d start_median=%.4f start_min=%.4f start_max=%.4f "
+        "baseline_median=%.4f baseline_min=%.4f baseline_max=%.4f ratio=%.3f\n",
+        bytes, kStarts, start.Median(), start.Min(), start.Max(), baselineStart.Median(),
+        baselineStart.Min(), baselineStart.Max(), start.Median() / baselineStart.Median());
     std::fflush(stdout);
 
     const bench::Case& c = bench::kCases[1];  // 20k

@@ -90,6 +90,11 @@ ArchiverLocation FindArchiver(const ArchiverRegistry& registry) {
   return {.found = true, .path = ArchiverPathFromCommand(*command)};
 }
 
+void WarnArchiverNotFound(DialogService& dialogs) {
+  dialogs.ShowMessageBox(L"Программа WinRAR не найдена на вашем компьютере", L"Внимание!",
+                         MB_OK | MB_ICONWARNING);
+}
+
 std::wstring ArchiverPathFromCommand(std::wstring_view command) {
   std::wstring_view text = Trimmed(command);
   if (!text.empty() && text.front() == L'"') {

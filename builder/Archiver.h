@@ -30,6 +30,9 @@ struct ArchiverLocation {
 
 ArchiverLocation FindArchiver(const ArchiverRegistry& registry = SystemArchiverRegistry());
 
+// The warning of a tick of "SFX - RAR архив" where FindArchiver found nothing.
+void WarnArchiverNotFound(DialogService& dialogs);
+
 // The program path of an open command such as "C:\Program Files\WinRAR\WinRAR.exe" "%1".
 std::wstring ArchiverPathFromCommand(std::wstring_view command);
 

@@ -325,11 +325,11 @@ std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& 
   return platform::IncludeTrailingBackslash(platform::FullPath(joined));
 }
 
-void BuildPackage(Project project, BuildHost& host) {
+BuildOutcome BuildPackage(Project project, BuildHost& host) {
   const std::wstring launcherCopyName = LauncherCopyName(project);
   if (const wchar_t* problem = ProjectProblem(project)) {
     host.dialogs.ShowMessageBox(problem, kErrorCaption, MB_OK | MB_ICONSTOP);
-    return;
+    return BuildOutcome::kRefused;
   }
   const std::wstring outputPrefix = OutputPrefix(project.outputFolder, project.startDirectory);
   std::optional<std::wstring> problem = SetupNameProblem(project.setupFileName);
@@ -337,12 +337,12 @@ void BuildPackage(Project project, BuildHost& host) {
   if (!problem) problem = OverwriteProblem(project, outputPrefix, launcherCopyName);
   if (problem) {
     host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
-    return;
+    return BuildOutcome::kRefused;
   }
   if (project.archiverMode) {
     if (auto archiverProblem = ArchiverProblem(project, outputPrefix)) {
       host.dialogs.ShowMessageBox(*archiverProblem, kErrorCaption, MB_OK | MB_ICONSTOP);
-      return;
+      return BuildOutcome::kRefused;
     }
     // Without the step the loose launcher copy would be announced as the setup file.
     if (!host.runArchiver) throw platform::Error(L"Шаг WinRAR не подключён к сборке");
@@ -353,7 +353,7 @@ void BuildPackage(Project project, BuildHost& host) {
   const int64_t totalSize = TotalSize(project.entries);
   if (totalSize > host.drives.FreeSpace(MostFreeDrive(host.drives))) {
     host.dialogs.ShowMessage(kNoRoom);
-    return;
+    return BuildOutcome::kNoRoom;
   }
 
   host.progress.Show();
@@ -382,6 +382,7 @@ void BuildPackage(Project project, BuildHost& host) {
   host.progress.Close();
   host.dialogs.ShowMessage(built);
   if (host.closeBuilder) host.closeBuilder();
+  return BuildOutcome::kBuilt;
 }
 
 }  // namespace builder

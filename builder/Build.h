@@ -60,10 +60,17 @@ std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& 
 // must hold, as the build names it; nothing when every such text has one.
 std::optional<std::wstring> AnsiProblem(const Project& project);
 
+// How a build ended that threw nothing.
+enum class BuildOutcome {
+  kBuilt,    // announced, and the builder closed
+  kRefused,  // a check of the project failed: an error box, nothing written
+  kNoRoom,   // no drive has room for the payload: a notice, nothing written
+};
+
 // The "OK" of the builder: checks the project, then writes the package into its output
 // folder with progress on `host.progress`, announces it and closes the builder. A refused
 // project ends with a message box and nothing written. File errors are thrown and leave
 // whatever was written so far, with the progress display as it last stood.
-void BuildPackage(Project project, BuildHost& host);
+BuildOutcome BuildPackage(Project project, BuildHost& host);
 
 }  // namespace builder

@@ -233,8 +233,7 @@ void TForm1::CheckBox3Click() {
     RadioButton1.SetChecked(true);
     Edit1.SetText(archiver_.path);
   } else {
-    app_.Dialogs().ShowMessageBox(L"Программа WinRAR не найдена на вашем компьютере", L"Внимание!",
-                                  MB_OK | MB_ICONWARNING);
+    builder::WarnArchiverNotFound(app_.Dialogs());
     Button11.SetEnabled(true);
     RadioButton2.SetEnabled(true);
     RadioButton2.SetChecked(true);

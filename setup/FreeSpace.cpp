@@ -26,7 +26,7 @@ int64_t ShareFree(const std::wstring& shareRoot) {
   return static_cast<int64_t>(available.QuadPart);
 }
 
-std::optional<std::wstring> FreeSpaceLine::TextFor(std::wstring_view folderText) {
+std::optional<std::wstring> FreeSpaceLine::TextFor(std::wstring_view folderText, bool typing) {
   if (folderText.size() >= 2 && folderText[1] == L':') {
     wchar_t letter = folderText[0];
     if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - L'a' + L'A');
@@ -36,6 +36,8 @@ std::optional<std::wstring> FreeSpaceLine::TextFor(std::wstring_view folderText)
   if (share.empty()) return std::nullopt;
   for (const Share& known : shares_)
     if (platform::SameText(known.name, share)) return LineText(share, known.freeBytes);
+  // Each key of "\\srv\data" would name a new share: "\\srv\d", "\\srv\da", ...
+  if (typing && share.size() == folderText.size()) return LineText(L"\\", -1);
   const int64_t freeBytes = askShare_(std::wstring(share) + L"\\");
   shares_.push_back({std::wstring(share), freeBytes});
   return LineText(share, freeBytes);

@@ -20,10 +20,12 @@ class FreeSpaceLine {
   explicit FreeSpaceLine(ShareQuery askShare = ShareFree) : askShare_(std::move(askShare)) {}
 
   // "Свободно на диске C: N байт" for a drive letter, "Свободно на диске \\server\share:
-  // N байт" for a network folder, nothing (the line hidden) for any other text. A share is
-  // asked once, and only when both its server and its share name are typed, so that typing
-  // a path does not wait on the network at every key.
-  std::optional<std::wstring> TextFor(std::wstring_view folderText);
+  // N байт" for a network folder, nothing (the line hidden) for any other text. Against an
+  // unreachable server the system's answer takes a network time-out, so each share is asked
+  // once, and only when its name is complete: a "\" follows it, or the text is no longer
+  // being typed. Until then the line says "\" and -1, as for a network path that names no
+  // drive.
+  std::optional<std::wstring> TextFor(std::wstring_view folderText, bool typing);
 
  private:
   struct Share {

@@ -1,6 +1,7 @@
 #include "setup/Setup1.h"
 
 #include <exception>
+#include <utility>
 
 #include "package/Convert.h"
 #include "package/SetupIni.h"
@@ -32,13 +33,14 @@ ui::FormStyle Design() {
   style.bounds = {192, 114, 532, 336};
   style.minimizeBox = true;
   style.dialogFrame = false;  // a main window's single border, with the icon in its title
+  style.programIcon = true;
   return style;
 }
 
 }  // namespace
 
-TForm1::TForm1(ui::Application& app) : Form(app, Design()), app_(app) {
-  SetIcon(app.MainIcon());
+TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare)
+    : Form(app, Design()), app_(app), freeSpace_(std::move(askShare)) {
   ui::Font headline;
   headline.size = 10;
   Label1.SetFont(headline);
@@ -62,6 +64,7 @@ TForm1::TForm1(ui::Application& app) : Form(app, Design()), app_(app) {
   SetWindowPos(Label3.Handle(), aboveBevel ? aboveBevel : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
 
   Edit1.OnChange = [this] { Edit1Change(); };
+  Edit1.OnExit = [this] { Edit1Exit(); };
   Button1.OnClick = [this] { Button1Click(); };
   Button3.OnClick = [this] { Button3Click(); };
   Button4.OnClick = [this] { Button4Click(); };
@@ -158,7 +161,15 @@ void TForm1::Button2Click() {
 
 // The folder text changed, typed or set.
 void TForm1::Edit1Change() {
-  ShowFreeSpace(Edit1.Text());
+  ShowFreeSpace(Edit1.Text(), Edit1.ChangeTyped());
+}
+
+// The user left the folder edit: the share name typed is complete.
+void TForm1::Edit1Exit() {
+  // A window that closes hides itself first and takes the focus with it: nobody would see
+  // the line, and the close would wait on the network.
+  if (!Visible()) return;
+  ShowFreeSpace(Edit1.Text(), false);
 }
 
 // The licence box was ticked or cleared, by the user or by the licence page.
@@ -235,8 +246,8 @@ void TForm1::LoadMemoFont(const wchar_t* section) {
   Memo1.SetFont(font);
 }
 
-void TForm1::ShowFreeSpace(const std::wstring& path) {
-  std::optional<std::wstring> line = freeSpace_.TextFor(path);
+void TForm1::ShowFreeSpace(const std::wstring& path, bool typing) {
+  std::optional<std::wstring> line = freeSpace_.TextFor(path, typing);
   Label6.SetVisible(line.has_value());
   if (line) Label6.SetText(*line);
 }

@@ -27,7 +27,8 @@ inline constexpr int kImage2Id = 3;
 // state. The controls are public, as a designer's form publishes them.
 class TForm1 : public ui::Form, private InstallView {
  public:
-  explicit TForm1(ui::Application& app);
+  // `askShare` answers the free-space line for network folders.
+  explicit TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare = ShareFree);
   // The form's own, not hidden by the installation page's methods of the same names.
   using Form::SetEnabled;
   using Form::SetText;
@@ -65,10 +66,11 @@ class TForm1 : public ui::Form, private InstallView {
   void Button3Click();    // "Далее >", on the ready page "Установить"
   void Button2Click();    // "< Назад"
   void Edit1Change();     // the folder typed or chosen
+  void Edit1Exit();       // the folder edit left
   void CheckBox1Click();  // the licence accepted or not
 
   void ShowPage(uint8_t page);
-  void ShowFreeSpace(const std::wstring& path);
+  void ShowFreeSpace(const std::wstring& path, bool typing);
   // The memo's font from a text page's section of setup.ini: face, size, colour, in order.
   void LoadMemoFont(const wchar_t* section);
   void RunInstallation();

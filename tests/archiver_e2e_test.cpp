@@ -21,33 +21,10 @@ namespace {
 namespace driver = testsupport;
 using testsupport::FilesIn;
 using testsupport::IsEmptyFolder;
+using testsupport::RegisteredArchiver;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-
-constexpr wchar_t kClassKey[] = L"software\\classes\\winrar";
-constexpr wchar_t kOpenCommandKey[] = L"software\\classes\\winrar\\shell\\open\\command";
-
-// Registers an archiver as WinRAR's setup does, for as long as the test runs; the CTest lock
-// on the key keeps other tests away meanwhile.
-class RegisteredArchiver {
- public:
-  explicit RegisteredArchiver(const std::wstring& program) {
-    HKEY key = nullptr;
-    EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_READ, &key), ERROR_SUCCESS)
-        << "an archiver key of this machine is left alone";
-    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kOpenCommandKey, 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::wstring command = L"\"" + program + L"\" \"%1\"";
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-  }
-  ~RegisteredArchiver() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKey); }
-  RegisteredArchiver(const RegisteredArchiver&) = delete;
-  RegisteredArchiver& operator=(const RegisteredArchiver&) = delete;
-};
 
 // The process that `parent` has started, once there is one.
 DWORD WaitForChildOf(DWORD parent) {

@@ -81,13 +81,13 @@ class BuildTest : public ::testing::Test {
     return project;
   }
 
-  void Build(Project project) {
+  builder::BuildOutcome Build(Project project) {
     builder::BuildHost host{.progress = progress,
                             .dialogs = dialogs,
                             .closeBuilder = [this] { log.push_back(L"close builder"); },
                             .runArchiver = archiver,
                             .drives = drives};
-    BuildPackage(std::move(project), host);
+    return BuildPackage(std::move(project), host);
   }
 
   // The bytes of the project's sources, end to end.
@@ -171,13 +171,13 @@ TEST_F(BuildTest, ChecksRunInTheirOrderAndWriteNothing) {
   };
   for (const auto& [message, fix] : checks) {
     log.clear();
-    Build(project);
+    EXPECT_EQ(Build(project), builder::BuildOutcome::kRefused);
     EXPECT_EQ(log, Log{ErrorBox(message)});
     EXPECT_FALSE(platform::DirectoryExists(out)) << "after " << testing::PrintToString(message);
     fix();
   }
   log.clear();
-  Build(project);
+  EXPECT_EQ(Build(project), builder::BuildOutcome::kBuilt);
   EXPECT_EQ(log.back(), L"close builder");
   EXPECT_TRUE(platform::FileExists(out + L"\\_Setup.exe"));
 }
@@ -263,7 +263,7 @@ TEST_F(BuildTest, PayloadMustFitTheDriveWithTheMostRoom) {
   const Project project = MakeProject({10, 20});
   // Too little on C:, where the output folder lies; D: decides.
   drives.free = {{3, 10}, {4, 29}};
-  Build(project);
+  EXPECT_EQ(Build(project), builder::BuildOutcome::kNoRoom);
   EXPECT_EQ(log, (Log{L"messages", kNoRoomNotice}));
   EXPECT_FALSE(platform::DirectoryExists(out));
 

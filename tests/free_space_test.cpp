@@ -13,7 +13,7 @@ TEST(FreeSpaceLine, DriveLettersInBothCases) {
   setup::FreeSpaceLine line;
   for (const wchar_t* text : {L"C:\\Program Files\\X", L"c:\\games", L"c:", L"C:relative"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
-    std::optional<std::wstring> shown = line.TextFor(text);
+    std::optional<std::wstring> shown = line.TextFor(text, true);
     ASSERT_TRUE(shown.has_value());
     const std::wstring prefix = L"Свободно на диске C: ";
     ASSERT_EQ(shown->substr(0, prefix.size()), prefix);
@@ -32,10 +32,10 @@ TEST(FreeSpaceLine, DriveThatDoesNotExistShowsMinusOne) {
   setup::FreeSpaceLine line;
   const std::wstring text = std::wstring(1, letter) + L":\\games";
   EXPECT_EQ(
-      line.TextFor(text),
+      line.TextFor(text, false),
       L"Свободно на диске " + std::wstring(1, static_cast<wchar_t>(letter - 32)) + L": -1 байт");
   // Not a letter: the drive number the character gives names no drive.
-  EXPECT_EQ(line.TextFor(L"1:\\x"), L"Свободно на диске 1: -1 байт");
+  EXPECT_EQ(line.TextFor(L"1:\\x", true), L"Свободно на диске 1: -1 байт");
 }
 
 TEST(FreeSpaceLine, TextsThatNameNoDriveHideTheLine) {
@@ -47,12 +47,14 @@ TEST(FreeSpaceLine, TextsThatNameNoDriveHideTheLine) {
                               L"\\\\server\\", L"\\\\?\\C:\\Games", L"\\\\.\\PhysicalDrive0",
                               L"\\\\?\\UNC\\server\\share", L"\\\\\\share"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
-    EXPECT_FALSE(line.TextFor(text).has_value());
+    EXPECT_FALSE(line.TextFor(text, true).has_value());
+    EXPECT_FALSE(line.TextFor(text, false).has_value());
   }
 }
 
-// Typing a network path must not wait on the network at every key.
-TEST(FreeSpaceLine, EachShareIsAskedOnceWhenBothNamesAreTyped) {
+// Against an unreachable server each question waits out a network time-out, and each key of
+// a share's name names another share: typing must not ask at every key.
+TEST(FreeSpaceLine, AShareIsAskedOnceWhenItsNameIsComplete) {
   std::vector<std::wstring> asked;
   setup::FreeSpaceLine line([&](const std::wstring& root) -> int64_t {
     asked.push_back(root);
@@ -61,14 +63,20 @@ TEST(FreeSpaceLine, EachShareIsAskedOnceWhenBothNamesAreTyped) {
   const std::wstring typed = L"\\\\srv\\data\\Games\\X";
   std::vector<std::optional<std::wstring>> shown;
   for (size_t length = 1; length <= typed.size(); ++length)
-    shown.push_back(line.TextFor(typed.substr(0, length)));
-  EXPECT_EQ(asked, (std::vector<std::wstring>{L"\\\\srv\\d\\", L"\\\\srv\\da\\", L"\\\\srv\\dat\\",
-                                              L"\\\\srv\\data\\"}));
+    shown.push_back(line.TextFor(typed.substr(0, length), true));
+  EXPECT_EQ(asked, std::vector<std::wstring>{L"\\\\srv\\data\\"});
   EXPECT_FALSE(shown[5].has_value()) << "\\\\srv\\ alone";
-  EXPECT_EQ(shown.back(), L"Свободно на диске \\\\srv\\data: 5000 байт");
-  EXPECT_EQ(line.TextFor(L"\\\\SRV\\Data\\Other"), L"Свободно на диске \\\\SRV\\Data: 5000 байт");
-  EXPECT_EQ(line.TextFor(L"\\\\srv\\dat"), L"Свободно на диске \\\\srv\\dat: -1 байт");
-  EXPECT_EQ(asked.size(), 4u) << "answers are remembered, in any letter case";
+  for (size_t i = 6; i <= 9; ++i)  // \\srv\d to \\srv\data
+    EXPECT_EQ(shown[i], L"Свободно на диске \\: -1 байт") << i;
+  for (size_t i = 10; i < shown.size(); ++i)
+    EXPECT_EQ(shown[i], L"Свободно на диске \\\\srv\\data: 5000 байт") << i;
+
+  // A known share answers at once, in any letter case, typed or not.
+  EXPECT_EQ(line.TextFor(L"\\\\SRV\\Data", true), L"Свободно на диске \\\\SRV\\Data: 5000 байт");
+  // No longer typed (chosen in the browser, or the edit left): complete as it stands.
+  EXPECT_EQ(line.TextFor(L"\\\\srv\\dat", false), L"Свободно на диске \\\\srv\\dat: -1 байт");
+  EXPECT_EQ(line.TextFor(L"\\\\srv\\dat", true), L"Свободно на диске \\\\srv\\dat: -1 байт");
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"\\\\srv\\data\\", L"\\\\srv\\dat\\"}));
 }
 
 TEST(FolderText, OnlyFullPathsAreInstallFolders) {

@@ -73,10 +73,16 @@ class LauncherEndToEnd : public ::testing::Test {
 
   // From page 1 to the ready page through whatever text pages the package has, with the
   // folder typed on page 4.
-  HWND DriveToReadyPage(DWORD process, const std::wstring& folder) {
+  // Page 1 on screen, its Next enabled.
+  static HWND WaitForPageOne(DWORD process) {
     HWND window = driver::WaitForWindow(process, L"", L"Установка программы Лабиринт");
+    driver::WaitForEnabled(driver::GetChild(window, L"Button", L"Далее >"), true);
+    return window;
+  }
+
+  HWND DriveToReadyPage(DWORD process, const std::wstring& folder) {
+    HWND window = WaitForPageOne(process);
     HWND next = driver::GetChild(window, L"Button", L"Далее >");
-    driver::WaitForEnabled(next, true);
     driver::Click(next);
     if (project.useLicense) {
       HWND box = driver::GetChild(window, L"Button", L"Я принимаю условия данного соглашения");
@@ -182,6 +188,35 @@ TEST_F(LauncherEndToEnd, StartedWithAnotherCurrentDirectory) {
   HWND window = DriveToReadyPage(launcher.Id(), target);
   InstallAndFinish(launcher, window);
   ExpectInstalled(target);
+}
+
+// Typed key by key, a network folder's share is asked only once its name is complete: each
+// shorter name on the way ("\\p", "\\pa", ...) would wait on the network.
+TEST_F(LauncherEndToEnd, NetworkFolderTypedKeyByKey) {
+  const std::optional<std::wstring> root = testsupport::NetworkShareRoot();
+  if (!root) GTEST_SKIP() << "no network share: PARCELO_UNC_SHARE is unset";
+  const std::wstring share = root->substr(0, root->size() - 1);  // without its "\"
+  Add(L"a.txt", 10, 1);
+  Build();
+  auto launcher = StartPackage();
+  HWND window = WaitForPageOne(launcher->Id());
+  driver::Click(driver::GetChild(window, L"Button", L"Далее >"));
+  HWND edit = driver::GetChild(window, L"Edit", project.defaultPath);
+  const std::wstring lineStart = L"Свободно на диске ";
+  HWND line = nullptr;
+  for (HWND child : driver::ChildWindows(window))
+    if (driver::WindowText(child).starts_with(lineStart)) line = child;
+  ASSERT_NE(line, nullptr) << driver::DescribeChildren(window);
+
+  driver::TypeText(edit, share);
+  driver::WaitForText(line, L"Свободно на диске \\: -1 байт");
+  driver::TypeText(edit, share + L"\\Игры");
+  const std::wstring asked = lineStart + share + L": ";
+  driver::WaitUntil([&] { return driver::WindowText(line).starts_with(asked); },
+                    "the share's free space", launcher->Id());
+  EXPECT_GT(std::stoll(driver::WindowText(line).substr(asked.size())), 0);
+  driver::Close(window);
+  EXPECT_EQ(launcher->WaitForExit(), 0u);
 }
 
 // Exit question from the real window: No keeps the page, Yes ends the program.

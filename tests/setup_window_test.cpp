@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "package/AnsiText.h"
@@ -118,10 +119,13 @@ class SetupWindow : public ::testing::Test {
   }
 
   // The launcher started in the package folder.
-  TForm1& Start() { return StartIn(dir.Path()); }
-  TForm1& StartIn(const std::wstring& currentDirectory) {
+  TForm1& Start(setup::FreeSpaceLine::ShareQuery askShare = setup::ShareFree) {
+    return StartIn(dir.Path(), std::move(askShare));
+  }
+  TForm1& StartIn(const std::wstring& currentDirectory,
+                  setup::FreeSpaceLine::ShareQuery askShare = setup::ShareFree) {
     EXPECT_TRUE(platform::ChangeDirectory(currentDirectory));
-    form.emplace(App());
+    form.emplace(App(), std::move(askShare));
     return *form;
   }
   // The window gone as when the program ends; this process goes on to the next test.
@@ -188,8 +192,10 @@ TEST_F(SetupWindow, DesignedWindowAndControls) {
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME) << "the user cannot resize it";
-  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0) << "the executable's icon";
-  EXPECT_NE(App().MainIcon(), nullptr);
+  // The executable's icon, in the title bar and on the task bar, from the window class.
+  ASSERT_NE(App().MainIcon(), nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON)), App().MainIcon());
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM)), App().MainIcon());
 
   struct Expected {
     const ui::Control& control;
@@ -560,6 +566,57 @@ TEST_F(SetupWindow, FreeSpaceOfANetworkShare) {
   f.Button3.Click();
   EXPECT_EQ(f.PageNumber(), 5) << "a network folder is a full path";
   RemoveDirectoryW(share.c_str());
+}
+
+// A server that does not answer: each question of the system waits out a network time-out,
+// and each key of a share's name would name another share.
+TEST_F(SetupWindow, NetworkFolderTypedKeyByKeyAsksOncePerShare) {
+  WritePackage(false, false, L"");
+  std::vector<std::wstring> asked;
+  TForm1& f = Start([&](const std::wstring& root) -> int64_t {
+    asked.push_back(root);
+    Sleep(20);
+    return -1;
+  });
+  f.Show();
+  SetForegroundWindow(f.Handle());
+  f.Button3.Click();
+  f.Edit1.SetFocus();
+  ASSERT_EQ(GetFocus(), f.Edit1.Handle());
+  const std::wstring pending = L"Свободно на диске \\: -1 байт";
+  const std::wstring typed = L"\\\\far\\data\\Игры";
+  for (size_t length = 1; length <= typed.size(); ++length) {
+    Type(f.Edit1, typed.substr(0, length));
+    if (length == 8) {
+      EXPECT_EQ(ShownText(f.Label6), pending) << "\\\\far\\d";
+    }
+  }
+  EXPECT_EQ(asked, std::vector<std::wstring>{L"\\\\far\\data\\"});
+  EXPECT_EQ(ShownText(f.Label6), L"Свободно на диске \\\\far\\data: -1 байт");
+
+  // Without a "\" after it, the name is complete once the edit is left.
+  Type(f.Edit1, L"\\\\far\\other");
+  EXPECT_EQ(ShownText(f.Label6), pending);
+  f.Button1.SetFocus();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(ShownText(f.Label6), L"Свободно на диске \\\\far\\other: -1 байт");
+
+  // The browser's answer is complete as it comes; the page shown again asks nothing.
+  dialogs.AnswerFolderBrowser(L"\\\\far\\third");
+  f.Button1.Click();
+  EXPECT_EQ(ShownText(f.Label6), L"Свободно на диске \\\\far\\third: -1 байт");
+  f.Button3.Click();
+  f.Button2.Click();
+  EXPECT_EQ(ShownText(f.Edit1), L"\\\\far\\third");
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"\\\\far\\data\\", L"\\\\far\\other\\",
+                                              L"\\\\far\\third\\"}));
+
+  // Closed while a name is being typed: the focus goes with the window, nothing is asked.
+  f.Edit1.SetFocus();
+  Type(f.Edit1, L"\\\\far\\fourth");
+  SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(f.Destroyed());
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(SetupWindow, RelativeFolderIsRefused) {

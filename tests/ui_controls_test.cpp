@@ -5,6 +5,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Error.h"
 #include "ui/Button.h"
@@ -47,7 +48,11 @@ class TestForm : public ui::Form {
     RadioButton1.OnClick = [this] { ++radio1Clicks; };
     RadioButton2.OnClick = [this] { ++radio2Clicks; };
     RadioButton3.OnClick = [this] { ++radio3Clicks; };
-    Edit1.OnChange = [this] { ++editChanges; };
+    Edit1.OnChange = [this] {
+      ++editChanges;
+      typedChanges.push_back(Edit1.ChangeTyped());
+    };
+    Edit1.OnExit = [this] { ++editExits; };
     Button1.OnClick = [this] { ++buttonClicks; };
   }
 
@@ -71,6 +76,8 @@ class TestForm : public ui::Form {
   int radio2Clicks = 0;
   int radio3Clicks = 0;
   int editChanges = 0;
+  std::vector<bool> typedChanges;  // ChangeTyped() in each OnChange
+  int editExits = 0;
   int buttonClicks = 0;
 };
 
@@ -137,6 +144,8 @@ TEST_F(Controls, EditRunsItsHandlerWhenTheTextReallyChanges) {
   SendMessageW(form.Edit1.Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"D:\\"));
   EXPECT_EQ(form.editChanges, 3);
   EXPECT_EQ(form.Edit1.Text(), L"D:\\");
+  EXPECT_EQ(form.typedChanges, (std::vector<bool>{false, false, true}));
+  EXPECT_FALSE(form.Edit1.ChangeTyped()) << "outside OnChange";
 }
 
 TEST_F(Controls, CodeChangesPassTheHandlersErrorsToTheCaller) {
@@ -204,8 +213,10 @@ TEST_F(Controls, KeysMoveBetweenControlsAndEnterPressesTheFocusedButton) {
   ui::ProcessAllMessages();
   ASSERT_EQ(ui::DialogWindow(), form.Handle()) << "the shown form takes the dialog keys";
   form.Edit1.SetFocus();
+  EXPECT_EQ(form.editExits, 0);
   PressKey(form.Edit1.Handle(), VK_TAB);
   EXPECT_EQ(GetFocus(), form.Button1.Handle()) << "Tab goes on inside the group box";
+  EXPECT_EQ(form.editExits, 1) << "the edit was left";
   PressKey(form.Button1.Handle(), VK_RETURN);
   EXPECT_EQ(form.buttonClicks, 1);
   PressKey(form.Button1.Handle(), VK_ESCAPE);

@@ -26,7 +26,13 @@ void Edit::SetReadOnly(bool readOnly) {
 }
 
 void Edit::HandleCommand(WORD code) {
-  if (code == EN_CHANGE && !settingText_ && OnChange) Dispatch(OnChange);
+  if (code == EN_CHANGE && !settingText_ && OnChange) {
+    changeTyped_ = true;
+    Dispatch(OnChange);
+    changeTyped_ = false;
+  } else if (code == EN_KILLFOCUS && OnExit) {
+    Dispatch(OnExit);
+  }
 }
 
 HBRUSH Edit::HandleCtlColor(HDC dc) {

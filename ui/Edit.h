@@ -20,6 +20,10 @@ class Edit : public Control {
   void SetText(std::wstring_view text);
   void SetReadOnly(bool readOnly);
   std::function<void()> OnChange;
+  // While OnChange runs: whether the change came from the keyboard (or a paste), not SetText.
+  bool ChangeTyped() const { return changeTyped_; }
+  // The edit lost the focus.
+  std::function<void()> OnExit;
   void HandleCommand(WORD code) override;
   HBRUSH HandleCtlColor(HDC dc) override;  // also for the read-only and disabled look
 
@@ -28,6 +32,7 @@ class Edit : public Control {
 
  private:
   bool settingText_ = false;
+  bool changeTyped_ = false;
 };
 
 // An edit with its label above it, the label's left edge on the edit's. The label shows,

@@ -12,6 +12,7 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"ParceloForm";
+constexpr wchar_t kIconFormClass[] = L"ParceloIconForm";
 // A call that Post queued; our own window class has no other use for WM_APP.
 constexpr UINT kPostedCall = WM_APP;
 
@@ -25,17 +26,30 @@ bool IsFreeArea(HWND window) {
 
 }  // namespace
 
+ATOM Form::RegisterWindowClass(const wchar_t* name, HICON icon) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = StaticWndProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hIcon = icon;
+  // The same picture, scaled down for the title bar; without it the system would make a
+  // small copy of its own.
+  windowClass.hIconSm = icon;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = name;
+  return RegisterClassExW(&windowClass);
+}
+
 Form::Form(Application& app, const FormStyle& style) : app_(app), closeHides_(style.closeHides) {
-  static const ATOM formClass = [] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = StaticWndProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kFormClass;
-    return RegisterClassExW(&windowClass);
-  }();
+  ATOM formClass = 0;
+  if (style.programIcon) {
+    static const ATOM iconClass = RegisterWindowClass(kIconFormClass, app.MainIcon());
+    formClass = iconClass;
+  } else {
+    static const ATOM plainClass = RegisterWindowClass(kFormClass, nullptr);
+    formClass = plainClass;
+  }
   form_ = this;
   font_ = style.font;
   fontHandle_ = FontHandle(style.font);

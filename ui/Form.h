@@ -19,6 +19,10 @@ struct FormStyle {
   // The fixed dialog border, without an icon in the title bar; false: the single border
   // of a main window, which shows its icon.
   bool dialogFrame = true;
+  // The program's icon (Application::MainIcon) in the title bar and on the task bar, held by
+  // the window class: set on a window that exists, each size of it is handed on to the
+  // window system at once, which costs the start a few milliseconds.
+  bool programIcon = false;
   // A secondary form whose close box only hides it, as a progress window.
   bool closeHides = false;
   Color color = kButtonFace;
@@ -69,6 +73,7 @@ class Form : public Control {
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static ATOM RegisterWindowClass(const wchar_t* name, HICON icon);
 
   void Activated(WPARAM state);
   void ClickFocusedButton();

@@ -1,6 +1,20 @@
 #include "ui/Label.h"
 
 namespace ui {
+namespace {
+
+// One memory DC measures every label, for the program's life: a window's DC costs several
+// round trips to the window server each time it is taken, and a label is measured at each
+// change of its text.
+HDC MeasuringDC() {
+  static const struct Owned {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ~Owned() { DeleteDC(dc); }
+  } measuring;
+  return measuring.dc;
+}
+
+}  // namespace
 
 Label::Label(Control* parent, Rect bounds, std::wstring_view caption, LabelStyle style)
     : Control(parent, bounds, L"STATIC",
@@ -40,7 +54,7 @@ HBRUSH Label::HandleCtlColor(HDC dc) {
 
 // Sized as the text draws in the label's font; a wrapping label keeps its width.
 void Label::FitToText() {
-  HDC dc = GetDC(window_);
+  HDC dc = MeasuringDC();
   HGDIOBJ oldFont = SelectObject(dc, FontHandleOf());
   RECT area{0, 0, style_.wordWrap ? Scale(bounds_.width) : 0, 0};
   UINT format = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
@@ -53,7 +67,6 @@ void Label::FitToText() {
     DrawTextW(dc, shown_.c_str(), static_cast<int>(shown_.size()), &area, format);
   }
   SelectObject(dc, oldFont);
-  ReleaseDC(window_, dc);
   bounds_.width = Unscale(area.right);
   bounds_.height = Unscale(area.bottom);
   SetWindowPos(window_, nullptr, 0, 0, area.right, area.bottom,

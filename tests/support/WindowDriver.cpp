@@ -249,8 +249,15 @@ ChildProcess::ChildProcess(const std::wstring& exe, std::wstring_view arguments,
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
+  const bool redirected = options.standardOutput || options.standardError;
+  if (redirected) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = options.standardOutput;
+    startup.hStdError = options.standardError;
+  }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, redirected,
                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
                       options.currentDirectory.empty() ? nullptr : options.currentDirectory.c_str(),
                       &startup, &info))

@@ -34,6 +34,10 @@ struct LaunchOptions {
   // Wine's loader takes no WINEDLLOVERRIDES from here: a program's DLL load order is set
   // under HKCU\Software\Wine\AppDefaults\<exe name>\DllOverrides.
   std::vector<std::pair<std::wstring, std::wstring>> environment{};
+  // Standard output and error of a console program, inheritable handles such as files; the
+  // test's own standard input goes with them. Null: the program's own console, if any.
+  HANDLE standardOutput = nullptr;
+  HANDLE standardError = nullptr;
 };
 
 // A program started for a test; killed on destruction if it still runs.

@@ -1,0 +1,73 @@
+#include "console/Arguments.h"
+
+namespace console {
+namespace {
+
+constexpr std::wstring_view kOutput = L"--output";
+constexpr std::wstring_view kAllowMissing = L"--allow-missing";
+
+bool IsHelp(std::wstring_view argument) {
+  return argument == L"--help" || argument == L"-h" || argument == L"/?";
+}
+
+Command WrongUsage(std::wstring problem) {
+  Command command;
+  command.problem = std::move(problem);
+  return command;
+}
+
+}  // namespace
+
+const wchar_t kUsageLine[] = L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]";
+
+const wchar_t kHelpText[] =
+    L"Создаёт установочную программу по файлу проекта Parcelo так же,\r"
+    L"как кнопка \"OK\" в окне Parcelo.\r"
+    L"\r"
+    L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]\r"
+    L"\r"
+    L"  ПРОЕКТ            файл проекта, сохранённый в Parcelo\r"
+    L"  --output ПАПКА    папка для установочной программы вместо папки проекта\r"
+    L"  --allow-missing   создать установку, даже если каких-то файлов из списка\r"
+    L"                    проекта больше нет\r"
+    L"  --help            эта справка\r"
+    L"\r"
+    L"Parcelo.dat и setup.ico берутся из папки parcelo-build.exe.\r"
+    L"\r"
+    L"Коды завершения: 0 - установочная программа создана, 1 - проект не принят,\r"
+    L"2 - ошибка файлов или WinRAR, 64 - неверные параметры.";
+
+Command ParseArguments(std::span<const std::wstring> arguments) {
+  Command command;
+  command.kind = Command::kBuild;
+  BuildArguments& build = command.build;
+  bool projectGiven = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& argument = arguments[i];
+    if (IsHelp(argument)) {
+      command.kind = Command::kHelp;
+      return command;
+    }
+    if (argument == kAllowMissing) {
+      build.allowMissing = true;
+    } else if (argument == kOutput || argument.starts_with(std::wstring(kOutput) + L"=")) {
+      if (build.outputFolder) return WrongUsage(L"Параметр --output указан дважды");
+      if (argument == kOutput && i + 1 == arguments.size())
+        return WrongUsage(L"После --output не указана папка");
+      build.outputFolder =
+          argument == kOutput ? arguments[++i] : argument.substr(kOutput.size() + 1);
+      if (build.outputFolder->empty()) return WrongUsage(L"После --output не указана папка");
+    } else if (argument.size() > 1 && argument[0] == L'-') {
+      return WrongUsage(L"Неизвестный параметр \"" + argument + L"\"");
+    } else if (projectGiven) {
+      return WrongUsage(L"Лишний параметр \"" + argument + L"\": проект можно указать только один");
+    } else {
+      build.project = argument;
+      projectGiven = true;
+    }
+  }
+  if (build.project.empty()) return WrongUsage(L"Не указан файл проекта");
+  return command;
+}
+
+}  // namespace console

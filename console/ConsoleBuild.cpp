@@ -1,0 +1,118 @@
+#include "console/ConsoleBuild.h"
+
+#include "builder/Build.h"
+#include "builder/FileList.h"
+#include "builder/ProjectFile.h"
+#include "builder/ReopenList.h"
+#include "console/ConsoleDialogs.h"
+#include "console/ConsoleProgress.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "ui/Application.h"
+
+namespace console {
+namespace {
+
+using platform::DecimalText;
+
+constexpr wchar_t kWarningCaption[] = L"Внимание!";
+constexpr wchar_t kGoneRefused[] =
+    L"Проект не собран: файлов из его списка больше нет. Чтобы создать установку без них, "
+    L"укажите --allow-missing";
+// A console line costs more than a row of a scan.
+constexpr int kRowsPerCount = 100;
+
+std::wstring FolderOf(const std::wstring& path) {
+  return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+std::wstring CountText(int rows) {
+  return L"Всего файлов: " + DecimalText(rows);
+}
+
+// The list made again by the project's adds, counted on the console meanwhile as the
+// window's label counts them; then its totals, in the texts of the window's labels.
+builder::ReopenResult Reopen(builder::FileList& list, const builder::FileListRecord& record,
+                             ConsoleOutput& output) {
+  int rows = 0;
+  builder::ReopenResult result = builder::ReopenFileList(list, record, [&] {
+    if (++rows % kRowsPerCount == 0) output.SetStatus(CountText(rows));
+  });
+  output.EndStatus(CountText(list.EntryCount()));
+  output.Out(L"Общий размер: " + DecimalText(list.TotalSize()) + L" байт");
+  return result;
+}
+
+// The archiver path "OK" would use: for "Стандартная папка" the one the registry names now;
+// where it names none, the window warns and goes on with the stored path.
+std::wstring ArchiverPath(const builder::ProjectFile& project,
+                          const builder::ArchiverRegistry& registry,
+                          builder::DialogService& dialogs) {
+  if (!project.archiverMode || project.archiverFolder != builder::ArchiverFolder::Standard)
+    return project.archiverPath;
+  const builder::ArchiverLocation archiver = builder::FindArchiver(registry);
+  if (archiver.found) return archiver.path;
+  builder::WarnArchiverNotFound(dialogs);
+  return project.archiverPath;
+}
+
+}  // namespace
+
+ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
+                  const builder::ArchiverRegistry& registry) {
+  builder::ProjectFile project;
+  try {
+    project = builder::LoadProjectFile(platform::FullPath(arguments.project));
+  } catch (const platform::Error& error) {
+    output.Err(ui::ErrorReportText(error.Message()));
+    return kExitRefused;
+  }
+  // In the order the window opens a project: its fields, then its file list.
+  ConsoleDialogs dialogs(output);
+  builder::FileList list;
+  try {
+    project.archiverPath = ArchiverPath(project, registry, dialogs);
+    const builder::ReopenResult reopened = Reopen(list, project.files, output);
+    if (!reopened.Empty())
+      dialogs.ShowMessageBox(reopened.Message(), kWarningCaption, MB_OK | MB_ICONWARNING);
+    if (!reopened.changes.goneFiles.empty() && !arguments.allowMissing) {
+      output.Err(kGoneRefused);
+      return kExitRefused;
+    }
+  } catch (const platform::Error& error) {
+    output.Err(ui::ErrorReportText(error.Message()));
+    return kExitFailed;
+  }
+  // A folder given here is taken as the console takes paths: against the current folder.
+  if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
+  return BuildProject(builder::ProjectOf(project, list.Entries(), {}), output);
+}
+
+ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
+                      const builder::DriveQueries& drives) {
+  project.startDirectory = FolderOf(platform::ExecutablePath());
+  ConsoleProgress progress(output);
+  ConsoleDialogs dialogs(output);
+  builder::BuildHost host{.progress = progress,
+                          .dialogs = dialogs,
+                          .runArchiver = builder::RunArchiver,
+                          .drives = drives};
+  try {
+    switch (builder::BuildPackage(std::move(project), host)) {
+      case builder::BuildOutcome::kBuilt:
+        output.Out(dialogs.Notice());
+        return kExitBuilt;
+      case builder::BuildOutcome::kRefused:
+        return kExitRefused;
+      case builder::BuildOutcome::kNoRoom:
+        output.Err(dialogs.Notice());
+        return kExitFailed;
+    }
+  } catch (const platform::Error& error) {
+    output.Err(ui::ErrorReportText(error.Message()));
+  }
+  return kExitFailed;
+}
+
+}  // namespace console

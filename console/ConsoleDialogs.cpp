@@ -1,0 +1,10 @@
+#include "console/ConsoleDialogs.h"
+
+namespace console {
+
+int ConsoleDialogs::ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT) {
+  output_.Err(std::wstring(caption) + L" " + std::wstring(text));
+  return IDOK;
+}
+
+}  // namespace console

@@ -1,0 +1,148 @@
+// The console build's parts in this process: its command line, and its output redirected into
+// a file as a build server's log takes it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "console/Arguments.h"
+#include "console/ConsoleBuild.h"
+#include "console/ConsoleOutput.h"
+#include "console/ConsoleProgress.h"
+#include "platform/Handle.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using console::Command;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+struct ArgumentsCase {
+  std::vector<std::wstring> arguments;
+  Command::Kind kind;
+  std::wstring project;
+  std::wstring outputFolder;  // empty: none given
+  bool allowMissing;
+  std::wstring problem;
+};
+
+TEST(ConsoleArguments, ParseAsUsageLineSays) {
+  const ArgumentsCase cases[] = {
+      {{L"a.parcelo"}, Command::kBuild, L"a.parcelo", L"", false, L""},
+      {{L"--allow-missing", L"a b.parcelo", L"--output", L"C:\\Out put"}, Command::kBuild,
+       L"a b.parcelo", L"C:\\Out put", true, L""},
+      {{L"a.parcelo", L"--output=D:\\Out"}, Command::kBuild, L"a.parcelo", L"D:\\Out", false, L""},
+      {{L"a.parcelo", L"--help"}, Command::kHelp, L"", L"", false, L""},
+      {{L"/?"}, Command::kHelp, L"", L"", false, L""},
+      {{}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
+      {{L""}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
+      {{L"--allow-missing"}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
+      {{L"a.parcelo", L"b.parcelo"}, Command::kWrongUsage, L"", L"", false,
+       L"Лишний параметр \"b.parcelo\": проект можно указать только один"},
+      {{L"a.parcelo", L"--force"}, Command::kWrongUsage, L"", L"", false,
+       L"Неизвестный параметр \"--force\""},
+      {{L"a.parcelo", L"--output"}, Command::kWrongUsage, L"", L"", false,
+       L"После --output не указана папка"},
+      {{L"a.parcelo", L"--output="}, Command::kWrongUsage, L"", L"", false,
+       L"После --output не указана папка"},
+      {{L"a.parcelo", L"--output", L"x", L"--output", L"y"}, Command::kWrongUsage, L"", L"", false,
+       L"Параметр --output указан дважды"},
+  };
+  for (const ArgumentsCase& c : cases) {
+    const Command command = console::ParseArguments(c.arguments);
+    SCOPED_TRACE(c.arguments.empty() ? std::wstring(L"(none)") : c.arguments.back());
+    EXPECT_EQ(command.kind, c.kind);
+    EXPECT_EQ(command.problem, c.problem);
+    if (c.kind != Command::kBuild) continue;
+    EXPECT_EQ(command.build.project, c.project);
+    EXPECT_EQ(command.build.outputFolder.value_or(L""), c.outputFolder);
+    EXPECT_EQ(command.build.allowMissing, c.allowMissing);
+  }
+}
+
+// Standard output and error redirected into two files of a temporary folder.
+class RedirectedOutput : public ::testing::Test {
+ protected:
+  static platform::UniqueHandle CreateLog(const std::wstring& path) {
+    return platform::UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                              nullptr, CREATE_ALWAYS, 0, nullptr));
+  }
+
+  // What reached the file; the handles are closed first.
+  std::string Written(const wchar_t* name) {
+    out.Reset();
+    err.Reset();
+    return ReadFile(temp / name);
+  }
+
+  TempDir temp;
+  platform::UniqueHandle out = CreateLog(temp / L"out.txt");
+  platform::UniqueHandle err = CreateLog(temp / L"err.txt");
+  console::ConsoleOutput output{out.Get(), err.Get()};
+};
+
+TEST_F(RedirectedOutput, MessagesAreUtf8LinesWithTheirOwnLineBreaks) {
+  EXPECT_FALSE(output.OutIsConsole());
+  output.SetStatus(L"не на консоли: пропадает");
+  output.Out(L"Установочная программа создана");
+  output.Err(L"Ни на одном из ваших дисков нет достаточного\rсвободного места");
+  output.Out(L"");
+  EXPECT_EQ(Written(L"out.txt"), "Установочная программа создана\r\n\r\n");
+  EXPECT_EQ(Written(L"err.txt"),
+            "Ни на одном из ваших дисков нет достаточного\r\nсвободного места\r\n");
+}
+
+// The bar values of a build of eleven entries and one file of 450000 bytes, then the archiver.
+TEST_F(RedirectedOutput, ProgressGivesOneLinePerPhaseAndChangeOfPercentage) {
+  console::ConsoleProgress progress(output);
+  progress.Show();
+  progress.SetPhase(L"Cоздание файла INI...");
+  for (int percent : {50, 50, 100}) {
+    progress.SetTotalBar(percent);
+    progress.ProcessMessages();
+  }
+  progress.SetPhase(L"Создание файла с программой...");
+  for (int percent : {44, 88}) {
+    progress.SetFileName(L"big.bin");
+    progress.SetTotalBar(percent);
+    progress.SetFileBar(percent);
+  }
+  progress.SetFileName(L"");
+  progress.SetPhase(L"Запускается WinRAR...");
+  progress.Close();
+  EXPECT_EQ(Written(L"out.txt"),
+            "Cоздание файла INI...\r\n"
+            "Cоздание файла INI... 50%\r\n"
+            "Cоздание файла INI... 100%\r\n"
+            "Создание файла с программой...\r\n"
+            "Создание файла с программой... 44%\r\n"
+            "Создание файла с программой... 88%\r\n"
+            "Запускается WinRAR...\r\n");
+  EXPECT_EQ(Written(L"err.txt"), "");
+}
+
+// No drive can be asked: the build's notice of too little room is a failure, on standard error.
+TEST_F(RedirectedOutput, NoRoomOnAnyDriveExitsTwo) {
+  class NoDrives : public builder::DriveQueries {
+   public:
+    bool RootExists(int) const override { return false; }
+    int64_t FreeSpace(int) const override { return -1; }
+  } drives;
+  testsupport::WriteFile(temp / L"src\\a.txt", "abc");
+  builder::Project project;
+  project.productName = L"Atlas";
+  project.companyName = L"North";
+  project.defaultPath = L"C:\\Atlas";
+  project.setupFileName = L"Setup.exe";
+  project.outputFolder = temp / L"out";
+  project.entries = {{L"a.txt", temp / L"src", L"3"}};
+  EXPECT_EQ(console::BuildProject(project, output, drives), console::kExitFailed);
+  EXPECT_EQ(Written(L"out.txt"), "");
+  EXPECT_EQ(Written(L"err.txt"),
+            "Ни на одном из ваших дисков нет достаточного\r\nсвободного места для создания "
+            "установки\r\n");
+}
+
+}  // namespace
