@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "ui/Control.h"
 
 namespace ui {
+
+class FormCommands;
 
 struct FormStyle {
   std::wstring caption;
@@ -47,6 +50,19 @@ class Form : public Control {
 
   // Asked before the window closes by any way; false keeps it open.
   std::function<bool()> OnCloseQuery;
+  // The window is being destroyed while the form lives (closed): its controls are still
+  // there. A window destroyed by the form's destructor runs nothing.
+  std::function<void()> OnDestroy;
+
+  // Runs `call` from the message queue once the current message is handled, as a posted
+  // message; calls still waiting when the window goes are dropped.
+  void Post(std::function<void()> call);
+
+  // The commands of its system and context menus and their keys (FormCommands sets itself).
+  void SetCommands(FormCommands* commands) { commands_ = commands; }
+  FormCommands* Commands() const { return commands_; }
+  // A key message that is one of the commands' keys, turned into its command.
+  bool TranslateKey(MSG& message) const;
 
   // The next control id of this form; never IDOK or IDCANCEL, so Enter and Esc, which
   // IsDialogMessage turns into those ids, press no control.
@@ -61,11 +77,16 @@ class Form : public Control {
 
   void Activated(WPARAM state);
   void ClickFocusedButton();
+  // The commands' context menu for a right click on the window `clicked`; false: not ours.
+  bool ContextMenu(HWND clicked, LPARAM point);
+  void RunPosted();
 
   Application& app_;
   bool closeHides_ = false;
   int nextId_ = 100;
   HWND focus_ = nullptr;  // not owned: the control that had the focus when it was left
+  FormCommands* commands_ = nullptr;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "ui/Control.h"
 #include "ui/Edit.h"
+#include "ui/Form.h"
 
 namespace ui {
 namespace {
@@ -86,7 +87,13 @@ void DispatchQueued(MSG& message) {
   if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
       dynamic_cast<Memo*>(Control::FromHandle(message.hwnd)))
     return;
-  if (dialogWindow && IsDialogMessageW(dialogWindow, &message)) return;
+  if (dialogWindow) {
+    // The active form's command keys go first: IsDialogMessage would hand them to the
+    // focused edit as characters.
+    const auto* form = dynamic_cast<const Form*>(Control::FromHandle(dialogWindow));
+    if (form && form->TranslateKey(message)) return;
+    if (IsDialogMessageW(dialogWindow, &message)) return;
+  }
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }
