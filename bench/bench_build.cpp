@@ -14,6 +14,7 @@
 #include "package/BlockCopy.h"
 #include "platform/Error.h"
 #include "platform/Handle.h"
+#include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -77,6 +78,7 @@ double WindowBuildSeconds(const bench::Sources& sources, const builder::Project&
   bench::BenchDialogs dialogs;
   dialogs.folder = sources.folder;
   app.SetDialogs(dialogs);
+  ui::OleSession ole;
   TForm1 form1(app);
   TForm2 form2(app, &form1);
   form1.SetProgressWindow(form2);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "package/BlockCopy.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"
+#include "setup/FileWriters.h"
 #include "setup/Install.h"
 #include "ui/MessageQueue.h"
 
@@ -36,6 +38,7 @@ class MessageLoopView : public setup::InstallView {
   }
   void SetPosition(Control, int) override {}
   void ProcessMessages() override { ui::ProcessMessages(); }
+  void WaitFor(HANDLE event) override { ui::WaitFor(event); }
 
   bool completed = false;
 };
@@ -52,14 +55,24 @@ double CopyFiles(const std::wstring& root, const bench::Sources& sources) {
   return clock.Seconds();
 }
 
+struct Writers {
+  int threads = 0;
+  size_t peakBytes = 0;
+};
+
 // The launcher's part from the reading of setup.ini at window creation to the completion
-// state; throws what the installation throws.
-double Install(const std::wstring& packageFolder, const std::wstring& root) {
+// state, with the writers the launcher takes on this machine; throws what the installation
+// throws.
+double Install(const std::wstring& packageFolder, const std::wstring& root, Writers& used) {
   bench::Stopwatch clock;
   package::IniReader setupIni(packageFolder + L"\\" + package::kSetupIniName);
   MessageLoopView view;
   uint8_t page = 5;
-  setup::Install(packageFolder, setupIni, root, page, view);
+  {
+    const std::unique_ptr<setup::FileWriters> writers = setup::MakeFileWriters(view);
+    setup::Install(packageFolder, setupIni, root, page, view, *writers);
+    used = {writers->Threads(), std::max(used.peakBytes, writers->PeakBytes())};
+  }
   double seconds = clock.Seconds();
   if (!view.completed) throw platform::Error(L"the installation did not complete");
   return seconds;
@@ -86,13 +99,14 @@ int main() {
     };
     double seconds = 1e9, baseline = 1e9;
     TreeStats installed;
+    Writers writers;
     try {
       for (int round = 0; round < 2; ++round) {
         clear();
         baseline = std::min(
             baseline, Baseline(packageFolder + L"\\" + package::kDataName, baselineRoot, sources));
         clear();
-        seconds = std::min(seconds, Install(packageFolder, installRoot));
+        seconds = std::min(seconds, Install(packageFolder, installRoot, writers));
         installed = Walk(installRoot, false);
       }
     } catch (const platform::Error& e) {
@@ -104,9 +118,10 @@ int main() {
     double peak = bench::PeakWorkingSetMb();
     std::printf(
         "install case=%s files=%lld bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.3f "
-        "copyfile_seconds=%.3f peak_mb=%.1f\n",
+        "copyfile_seconds=%.3f peak_mb=%.1f threads=%d cpus=%d peak_pool_bytes=%lld\n",
         c.name, static_cast<long long>(installed.files), static_cast<long long>(installed.bytes),
-        seconds, baseline, seconds / baseline, copySeconds, peak);
+        seconds, baseline, seconds / baseline, copySeconds, peak, writers.threads,
+        setup::Processors(), static_cast<long long>(writers.peakBytes));
     std::fflush(stdout);
     clear();
   }

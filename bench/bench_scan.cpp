@@ -12,6 +12,7 @@
 #include "builder/Create1.h"
 #include "builder/Create2.h"
 #include "platform/Error.h"
+#include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -70,6 +71,7 @@ int main() {
     bench::BenchDialogs dialogs;
     dialogs.folder = sources.folder;
     app.SetDialogs(dialogs);
+    ui::OleSession ole;
     TForm1 form1(app);
     TForm2 form2(app, &form1);
     form1.SetProgressWindow(form2);

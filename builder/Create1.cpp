@@ -7,7 +7,6 @@
 #include "builder/Create2.h"
 #include "package/TextFile.h"
 #include "platform/FileSystem.h"
-#include "platform/Text.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -72,10 +71,6 @@ void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
   for (ui::Control* control : controls) control->SetEnabled(enabled);
 }
 
-package::TextFont TextFontOf(const ui::Font& font) {
-  return {.name = font.name, .size = font.size, .color = font.color};
-}
-
 }  // namespace
 
 TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
@@ -109,28 +104,21 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   RadioButton1.OnClick = [this] { RadioButton1Click(); };
   RadioButton2.OnClick = [this] { RadioButton2Click(); };
   Button11.OnClick = [this] { Button11Click(); };
+  ListView1.OnKeyDown = [this](WORD key) { ListView1KeyDown(key); };
+  DropTarget1.OnDragOver = [this](const ui::FileDrag& drag) { return FormDragOver(drag); };
+  DropTarget1.OnDrop = [this](const ui::FileDrag& drag) { FormDragDrop(drag); };
+  OnDestroy = [this] { DropTarget1.Revoke(); };
   ListView1.OnGetText = [this](int row, int column) -> std::wstring {
     const package::FileEntry& entry = fileList_.Entry(row);
     return column == 0 ? entry.relativeName : column == 1 ? entry.sourceFolder : entry.sizeText;
   };
 
   ui::Dispatch([this] { FormCreate(); });
+  unchanged_ = ProjectState();
 }
 
 builder::Project TForm1::CurrentProject() const {
-  return {.productName = LabeledEdit1.Text(),
-          .companyName = LabeledEdit2.Text(),
-          .defaultPath = LabeledEdit3.Text(),
-          .setupFileName = LabeledEdit4.Text(),
-          .outputFolder = LabeledEdit5.Text(),
-          .useReadMe = CheckBox1.Checked(),
-          .useLicense = CheckBox2.Checked(),
-          .readMe = {Memo1.Lines(), TextFontOf(Memo1.GetFont())},
-          .license = {Memo2.Lines(), TextFontOf(Memo2.GetFont())},
-          .archiverMode = CheckBox3.Checked(),
-          .archiverPath = Edit1.Text(),
-          .entries = fileList_.Entries(),
-          .startDirectory = startDirectory_};
+  return builder::ProjectOf(ProjectState(), fileList_.Entries(), startDirectory_);
 }
 
 void TForm1::FormCreate() {
@@ -151,10 +139,14 @@ void TForm1::Button1Click() {
     bool& building;
     ~Built() { building = false; }
   } built{building_};
+  Busy busy(*this);
   BuildProgress progress(*this, *progressWindow_);
   builder::BuildHost host{.progress = progress,
                           .dialogs = app_.Dialogs(),
-                          .closeBuilder = [this] { Close(); },
+                          .closeBuilder =
+                              [this] {
+                                if (ConfirmClose()) Close();
+                              },
                           .runArchiver = builder::RunArchiver};
   builder::BuildPackage(CurrentProject(), host);
 }
@@ -174,11 +166,7 @@ void TForm1::Button3Click() {
   // Other handlers may use the dialog while the add services the queue.
   const std::vector<std::wstring> picked = OpenDialog1.Files();
   AddToList([&](builder::AddReport& report) {
-    for (const std::wstring& path : picked) {
-      const int before = fileList_.EntryCount();
-      fileList_.AddFile(path, report);
-      if (fileList_.EntryCount() != before) RowAdded();
-    }
+    for (const std::wstring& path : picked) AddPickedFile(path, report);
   });
 }
 
@@ -186,10 +174,8 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() {
   const std::optional<std::wstring> scanRoot = ui::BrowseForFolder(L"Выберите папку");
   if (!scanRoot) return;
-  std::wstring folder = *scanRoot;
-  if (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.pop_back();
   AddToList([&](builder::AddReport& report) {
-    fileList_.ScanFolder(folder, *scanRoot, report, [this] { RowAdded(); });
+    fileList_.AddFolder(*scanRoot, report, [this] { RowAdded(); });
   });
 }
 
@@ -198,6 +184,11 @@ void TForm1::Button5Click() {
   fileList_.Remove(ListView1.SelectedRows());
   ListView1.SelectAll(false);
   UpdateTotals();
+}
+
+// The author pressed Delete in the list: as "Удалить выделеное", which an add disables.
+void TForm1::ListView1KeyDown(WORD key) {
+  if (key == VK_DELETE && Button5.Enabled()) Button5Click();
 }
 
 // The author pressed "Очистить список".
@@ -281,7 +272,11 @@ void TForm1::UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& fo
 void TForm1::LoadText(ui::Memo& memo) {
   OpenDialog1.filter = kTextFilter;
   OpenDialog1.multiSelect = false;
-  if (OpenDialog1.Execute()) memo.SetLines(package::LoadLines(OpenDialog1.FileName()));
+  if (OpenDialog1.Execute()) LoadTextFile(memo, OpenDialog1.FileName());
+}
+
+void TForm1::LoadTextFile(ui::Memo& memo, const std::wstring& path) {
+  memo.SetLines(package::LoadLines(path));
 }
 
 void TForm1::ChooseFont(ui::Memo& memo) {
@@ -289,15 +284,30 @@ void TForm1::ChooseFont(ui::Memo& memo) {
   if (FontDialog1.Execute()) memo.SetFont(FontDialog1.font);
 }
 
-void TForm1::AddToList(const std::function<void(builder::AddReport&)>& add) {
-  builder::AddReport report;
+void TForm1::ChangeList(const std::function<std::wstring()>& change) {
+  std::wstring message;
   {
     DisabledWhile adding(*this, {&Button1, &Button3, &Button4, &Button5, &Button6});
-    add(report);
+    Busy busy(*this);
+    message = change();
   }
   UpdateTotals();
-  if (!report.Empty())
-    app_.Dialogs().ShowMessageBox(report.Message(), L"Внимание!", MB_OK | MB_ICONWARNING);
+  if (!message.empty())
+    app_.Dialogs().ShowMessageBox(message, L"Внимание!", MB_OK | MB_ICONWARNING);
+}
+
+void TForm1::AddToList(const std::function<void(builder::AddReport&)>& add) {
+  ChangeList([&] {
+    builder::AddReport report;
+    add(report);
+    return report.Empty() ? std::wstring() : report.Message();
+  });
+}
+
+void TForm1::AddPickedFile(const std::wstring& path, builder::AddReport& report) {
+  const int before = fileList_.EntryCount();
+  fileList_.AddFile(path, report);
+  if (fileList_.EntryCount() != before) RowAdded();
 }
 
 void TForm1::RowAdded() {
@@ -309,4 +319,12 @@ void TForm1::UpdateTotals() {
   ListView1.SetRowCount(fileList_.EntryCount());
   Label1.SetText(L"Всего файлов: " + std::to_wstring(fileList_.EntryCount()));
   Label2.SetText(L"Общий размер: " + std::to_wstring(fileList_.TotalSize()) + L" байт");
+}
+
+TForm1::Busy::Busy(TForm1& form) : form_(form) {
+  if (form_.busy_++ == 0) form_.ProjectCommands.SetEnabled(false);
+}
+
+TForm1::Busy::~Busy() {
+  if (--form_.busy_ == 0 && !form_.Destroyed()) form_.ProjectCommands.SetEnabled(true);
 }

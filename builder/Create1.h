@@ -6,9 +6,12 @@
 #include "builder/Archiver.h"
 #include "builder/FileList.h"
 #include "builder/Project.h"
+#include "builder/ProjectFile.h"
 #include "ui/Button.h"
+#include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
+#include "ui/FileDrop.h"
 #include "ui/Form.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
@@ -28,6 +31,10 @@ class TForm1 : public ui::Form {
 
   // What "OK" would build now.
   builder::Project CurrentProject() const;
+  // What a project file keeps of the window now.
+  builder::ProjectFile ProjectState() const;
+  // The file the project was last opened from or saved to; empty before.
+  const std::wstring& ProjectPath() const { return projectPath_; }
   const builder::FileList& Files() const { return fileList_; }
   const std::wstring& StartDirectory() const { return startDirectory_; }
 
@@ -83,6 +90,20 @@ class TForm1 : public ui::Form {
   ui::OpenDialog OpenDialog1;
   ui::FontDialog FontDialog1;
 
+  // Added around the designed form: the project's own dialogs, apart from OpenDialog1;
+  // "Открыть проект...", "Сохранить проект" and "Сохранить проект как..." at the top of the
+  // system menu and as the context menu of the window's free area, with Ctrl+O, Ctrl+S and
+  // Ctrl+Shift+S; files, folders and projects dropped onto the window.
+  ui::OpenDialog OpenDialog2;
+  ui::SaveDialog SaveDialog1;
+  ui::FormCommands ProjectCommands{
+      *this,
+      {{L"Открыть проект...", {'O'}, [this] { OpenProjectClick(); }},
+       {L"Сохранить проект", {'S'}, [this] { SaveProjectClick(); }},
+       {L"Сохранить проект как...", {'S', true}, [this] { SaveProjectAsClick(); }}}};
+  // Needs OLE on this thread (ui::OleSession).
+  ui::FileDropTarget DropTarget1{*this};
+
  private:
   void FormCreate();
   void Button1Click();       // "OK": the build
@@ -101,12 +122,43 @@ class TForm1 : public ui::Form {
   void RadioButton1Click();  // "Стандартная папка"
   void RadioButton2Click();  // "Другая папка:"
   void Button11Click();      // "..." beside the archiver path
+  void OpenProjectClick();     // "Открыть проект..."
+  void SaveProjectClick();     // "Сохранить проект"
+  void SaveProjectAsClick();   // "Сохранить проект как..."
+  bool FormDragOver(const ui::FileDrag& drag);
+  void FormDragDrop(const ui::FileDrag& drag);
+  void ListView1KeyDown(WORD key);
 
   void UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& font);
   void LoadText(ui::Memo& memo);
   void ChooseFont(ui::Memo& memo);
-  // Runs one add with the list's buttons and "OK" disabled, then names what it left out.
+  // Runs long work on the list with the list's buttons and "OK" disabled, then shows the one
+  // message it returns, if any.
+  void ChangeList(const std::function<std::wstring()>& change);
+  // One add, then what it left out.
   void AddToList(const std::function<void(builder::AddReport&)>& add);
+  // One file as "Добавить файлы" adds it.
+  void AddPickedFile(const std::wstring& path, builder::AddReport& report);
+  void LoadTextFile(ui::Memo& memo, const std::wstring& path);
+
+  // The project file: its refusal leaves the window as it was; the question about unsaved
+  // changes comes once the file has been read.
+  void OpenProject(const std::wstring& path);
+  // The window as the author's own clicks would leave it with these values, the list made
+  // again by repeating its adds.
+  void ApplyProject(const builder::ProjectFile& project);
+  // False when the author cancelled the dialog.
+  bool SaveProject();
+  bool SaveProjectAs();
+  void SaveProjectTo(const std::wstring& path);
+  // Changed since it was opened or saved (or since the start: then it holds something).
+  bool Modified() const;
+  // Before the project is replaced: whether to go on, after saving it if the author wants.
+  bool ConfirmReplace();
+  // After a successful build, before the builder closes: false keeps it open.
+  bool ConfirmClose();
+  // The enabled memo whose window lies under a screen point, or nullptr.
+  ui::Memo* MemoAt(POINT point);
   // After each added row: the view and labels follow when the queue is serviced.
   void RowAdded();
   void UpdateTotals();
@@ -118,4 +170,21 @@ class TForm1 : public ui::Form {
   builder::FileList fileList_;
   TForm2* progressWindow_ = nullptr;
   bool building_ = false;
+  std::wstring projectPath_;
+  // The folder of the last project opened or saved: where the project dialogs start.
+  std::wstring projectFolder_;
+  builder::ProjectFile unchanged_;  // as opened or saved, or as the window started
+  // While an add, a build or a reopening runs (a Busy lives): the project commands are
+  // greyed and drops refused.
+  class Busy {
+   public:
+    explicit Busy(TForm1& form);
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    TForm1& form_;
+  };
+  int busy_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "builder/Create2.h"
 #include "platform/Error.h"
 #include "ui/Application.h"
+#include "ui/FileDrop.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The application object restricts the DLL search to the system folder before anything
@@ -12,6 +13,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::Application app;
   app.SetTitle(L"Parcelo");
   try {
+    ui::OleSession ole;  // the builder window takes dropped files
     TForm1 form1(app);
     TForm2 form2(app, &form1);
     form1.SetProgressWindow(form2);

@@ -19,6 +19,7 @@ class ConsoleDialogs final : public builder::DialogService {
   void ShowMessage(std::wstring_view text) override { notice_ = text; }
   // The build picks no files, fonts or folders.
   bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunSaveDialog(ui::SaveDialog&) override { return false; }
   bool RunFontDialog(ui::Font&) override { return false; }
   std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 

@@ -27,16 +27,15 @@ int64_t CopyWhole(platform::Stream& source, platform::Stream& dest, std::span<st
   return rest > 0 ? rest : 0;
 }
 
-void CopyCounted(platform::Stream& source, platform::Stream& dest, int64_t count,
-                 std::span<std::byte> buffer, const CountedCopyNotify& notify) {
-  assert(buffer.size() >= kCopyBlockSize);
+void CountedPieces(int64_t count, const std::function<void(size_t size)>& move,
+                   const CountedCopyNotify& notify) {
   int64_t moved = 0;
   while (count - moved > static_cast<int64_t>(kCopyBlockSize)) {
-    Move(source, dest, buffer, kCopyBlockSize);
+    move(kCopyBlockSize);
     moved += kCopyBlockSize;
     if (notify) notify(moved);
   }
-  if (count - moved > 0) Move(source, dest, buffer, static_cast<size_t>(count - moved));
+  if (count - moved > 0) move(static_cast<size_t>(count - moved));
 }
 
 int Percent(int64_t part, int64_t whole) {

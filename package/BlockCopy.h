@@ -23,9 +23,11 @@ using CountedCopyNotify = std::function<void(int64_t moved)>;
 int64_t CopyWhole(platform::Stream& source, platform::Stream& dest, std::span<std::byte> buffer,
                   const WholeCopyNotify& notify);
 
-// Moves exactly `count` bytes from `source` to `dest`, with the same blocks and notifications.
-void CopyCounted(platform::Stream& source, platform::Stream& dest, int64_t count,
-                 std::span<std::byte> buffer, const CountedCopyNotify& notify);
+// The pieces of a counted copy of `count` bytes, in order: full blocks, each followed by a
+// notification, then a last piece of at most one block unless nothing is left. `move` moves
+// one piece of the size given.
+void CountedPieces(int64_t count, const std::function<void(size_t size)>& move,
+                   const CountedCopyNotify& notify);
 
 // A progress-bar position: the truncation of (part / whole) x 100 in double, clamped to
 // 0..100 so that a too small or missing whole cannot overflow the bar; 0 when whole <= 0.

@@ -72,6 +72,10 @@ int64_t FileStream::Size() const {
   return size.QuadPart;
 }
 
+void FileStream::Commit() {
+  if (!CloseHandle(handle_.Release())) throw FileWriteError(path_, GetLastError());
+}
+
 void FileStream::Seek(int64_t position) {
   LARGE_INTEGER target;
   target.QuadPart = position;

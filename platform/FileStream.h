@@ -32,6 +32,9 @@ class FileStream final : public Stream {
 
   const std::wstring& Path() const { return path_; }
   void Close() { handle_.Reset(); }
+  // Closes a written file, where a failure may surface only now (a delayed write to a network
+  // share). Throws FileWriteError.
+  void Commit();
 
  private:
   FileStream(std::wstring path, UniqueHandle handle)

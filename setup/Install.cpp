@@ -1,14 +1,17 @@
 #include "setup/Install.h"
 
+#include <exception>
+#include <functional>
+#include <memory>
 #include <span>
 #include <unordered_set>
-#include <vector>
 
 #include "package/BlockCopy.h"
 #include "package/Convert.h"
 #include "package/SetupIni.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "setup/FileWriters.h"
 #include "setup/InstallFolder.h"
 
 namespace setup {
@@ -19,6 +22,11 @@ namespace ini = package::ini;
 constexpr wchar_t kInstallingText[] = L"Установка программы...";
 constexpr wchar_t kDoneCaption[] = L"Готово";
 constexpr wchar_t kCompletedText[] = L"Установка завершена, нажмите \"Готово\" для выхода.";
+
+std::wstring NameOf(const package::IniReader& setupIni, int64_t entry) {
+  return setupIni.ReadString(ini::kFiles, ini::FileNameKey(static_cast<int32_t>(entry)),
+                             ini::kDefaultFileName);
+}
 
 int32_t ReadInteger(const package::IniReader& setupIni, std::wstring_view section,
                     std::wstring_view key, std::wstring_view defaultValue) {
@@ -48,18 +56,11 @@ class FolderMaker {
   std::unordered_set<std::wstring> known_;
 };
 
-// Moves the next `size` bytes of data.dat into a new file at `target`. An incomplete file is
-// deleted, so that no shortened file stays behind looking whole.
-void CutEntry(platform::FileStream& data, const std::wstring& target, int64_t size,
-              std::span<std::byte> buffer, const package::CountedCopyNotify& notify) {
-  platform::FileStream file = platform::FileStream::Create(target);
-  try {
-    package::CopyCounted(data, file, size, buffer, notify);
-  } catch (...) {
-    file.Close();
-    platform::RemoveFile(target);
-    throw;
-  }
+// Thrown on the window's thread once a writer has failed, whose error is then the one reported.
+struct WriterFailed {};
+
+void CheckWriters(const FileWriters& writers) {
+  if (writers.Failed()) throw WriterFailed{};
 }
 
 void ShowRunning(InstallView& view) {
@@ -91,7 +92,8 @@ DamagedPackageError::DamagedPackageError(std::wstring_view dataPath)
             L"\" не соответствует описанию в setup.ini.") {}
 
 void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
-             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view) {
+             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,
+             FileWriters& writers) {
   pageNumber = kInstallPage;
   ShowRunning(view);
 
@@ -108,30 +110,59 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
 
   const InstallFolder folder(folderText);
   FolderMaker folders;
-  std::vector<std::byte> buffer(package::kCopyBlockSize);
   int64_t entrySize = 0;
   const package::CountedCopyNotify showBlock = [&](int64_t moved) {
     view.SetPosition(Control::ProgressBar1, package::Percent(data.Position(), programSize));
     view.SetPosition(Control::ProgressBar2, package::Percent(moved, entrySize));
     view.ProcessMessages();
   };
+  const std::function<void(size_t)> handOn = [&](size_t size) {
+    CheckWriters(writers);
+    std::span<std::byte> piece = writers.Piece(size);
+    data.ReadBuffer(piece.data(), piece.size());
+    writers.Hand();
+  };
   // 64 bits, so that a count of 2147483647 cannot overflow the counter.
-  for (int64_t n = 1; n <= fileCount; ++n) {
-    const auto key = static_cast<int32_t>(n);
-    const std::wstring name =
-        setupIni.ReadString(ini::kFiles, ini::FileNameKey(key), ini::kDefaultFileName);
-    view.SetText(Control::Label4, name);
-    view.ProcessMessages();
-    entrySize = ReadInteger(setupIni, ini::kFiles, ini::FileSizeKey(key), ini::kDefaultEntrySize);
-    if (entrySize < 0) throw DamagedPackageError(data.Path());
-    const std::wstring target = folder.TargetOf(name);
-    folders.MakeFolderOf(target);
-    CutEntry(data, target, entrySize, buffer, showBlock);
+  int64_t n = 0;
+  std::exception_ptr error;
+  try {
+    for (n = 1; n <= fileCount; ++n) {
+      CheckWriters(writers);
+      const std::wstring name = NameOf(setupIni, n);
+      view.SetText(Control::Label4, name);
+      view.ProcessMessages();
+      entrySize = ReadInteger(setupIni, ini::kFiles, ini::FileSizeKey(static_cast<int32_t>(n)),
+                              ini::kDefaultEntrySize);
+      if (entrySize < 0) throw DamagedPackageError(data.Path());
+      const std::wstring target = folder.TargetOf(name);
+      writers.WaitForWay(target);
+      CheckWriters(writers);
+      folders.MakeFolderOf(target);
+      writers.Begin(n, target);
+      package::CountedPieces(entrySize, handOn, showBlock);
+      writers.End();
+    }
+  } catch (...) {
+    error = std::current_exception();
   }
+  // The earliest entry's error wins, whichever thread found it; at the same entry the
+  // writer's, whose create comes first in entry order.
+  const WriteFailure failure = writers.Finish();
+  if (failure.error && (!error || failure.entry <= n)) {
+    if (failure.entry != n) view.SetText(Control::Label4, NameOf(setupIni, failure.entry));
+    std::rethrow_exception(failure.error);
+  }
+  if (error) std::rethrow_exception(error);
   // Bytes left over belong to entries that setup.ini does not list.
   if (fileCount > 0 && data.Position() != data.Size()) throw DamagedPackageError(data.Path());
   data.Close();
   ShowCompleted(view);
+}
+
+void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
+             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view) {
+  const std::unique_ptr<FileWriters> writers = MakeFileWriters(view);
+  Install(startDirectory, setupIni, folderText, pageNumber, view, *writers);
 }
 
 }  // namespace setup

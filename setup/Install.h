@@ -39,7 +39,11 @@ class InstallView {
   // Processes the pending window messages. A close request met here must not end the run:
   // it is remembered and takes effect once the installation has returned.
   virtual void ProcessMessages() = 0;
+  // Waits until `event` is signalled, processing the window messages as they arrive.
+  virtual void WaitFor(HANDLE event) = 0;
 };
+
+class FileWriters;
 
 // A data.dat that does not hold exactly what setup.ini describes: its length differs from
 // FileSize (found before anything is written), or bytes are left after the last entry.
@@ -52,8 +56,14 @@ class DamagedPackageError : public platform::Error {
 // under its relative name from `setupIni`, creating missing folders on the way, and leaves
 // the page in its completion state. Sets `pageNumber` to kInstallPage first.
 //
-// Every failure throws the platform's error and ends the run where it occurs; the entries
-// written before stay, an incomplete target file is deleted.
+// The window's thread reads, checks and shows every entry in order and decides; `writers`
+// create, write and close the files. Every failure throws the platform's error of the
+// earliest entry that failed, once no writer runs: the entries before it are complete, no
+// file of it stays, a later one is complete or absent.
+void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
+             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,
+             FileWriters& writers);
+// The same with the writers that suit the machine.
 void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
              const std::wstring& folderText, uint8_t& pageNumber, InstallView& view);
 

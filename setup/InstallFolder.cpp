@@ -64,6 +64,8 @@ InstallFolder::InstallFolder(std::wstring_view folderText)
       fullFolder_(platform::IncludeTrailingBackslash(platform::FullPath(folder_))) {}
 
 std::wstring InstallFolder::TargetOf(std::wstring_view relativeName) const {
+  // The folder itself: its create then fails with the system's reason, naming the path.
+  if (relativeName.empty()) return folder_;
   if (!IsAllowedRelativeName(relativeName)) throw RefusedNameError(relativeName);
   std::wstring target = folder_;
   target += relativeName;

@@ -34,7 +34,8 @@ class InstallFolder {
  public:
   explicit InstallFolder(std::wstring_view folderText);
 
-  // The folder text, a "\" unless it ends in one, then the relative name. Throws
+  // The folder text, a "\" unless it ends in one, then the relative name; an empty name gives
+  // the folder itself. Throws
   // RefusedNameError unless the name is allowed and the result, as the system resolves it,
   // lies below the folder.
   std::wstring TargetOf(std::wstring_view relativeName) const;

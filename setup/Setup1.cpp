@@ -34,8 +34,8 @@ ui::FormStyle Design() {
   style.minimizeBox = true;
   style.dialogFrame = false;  // a main window's single border, with the icon in its title
   style.programIcon = true;
-  // Page 1 shows 7 of the 19 controls; the windows of the others are made once it is on
-  // screen, which shortens the start by a tenth.
+  // Page 1 shows 7 of the 19 controls: the start waits only for their windows, the others
+  // are made once it is on screen.
   style.controlsOnDemand = true;
   return style;
 }
@@ -334,6 +334,10 @@ void TForm1::SetPosition(setup::Control bar, int position) {
 void TForm1::ProcessMessages() {
   // A WM_QUIT met here is posted again for the message loop, which ends after the run.
   ui::ProcessMessages();
+}
+
+void TForm1::WaitFor(HANDLE event) {
+  ui::WaitFor(event);
 }
 
 }  // namespace setup

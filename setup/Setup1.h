@@ -83,6 +83,7 @@ class TForm1 : public ui::Form, private InstallView {
   void SetText(setup::Control control, const std::wstring& text) override;
   void SetPosition(setup::Control bar, int position) override;
   void ProcessMessages() override;
+  void WaitFor(HANDLE event) override;
 
   ui::Application& app_;
   std::wstring startDirectory_;

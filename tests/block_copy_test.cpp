@@ -77,21 +77,20 @@ TEST(BlockCopy, WholeSourceBlocksAndNotifications) {
   }
 }
 
-TEST(BlockCopy, CountedTakesExactlyTheCount) {
-  std::vector<std::byte> buffer(kCopyBlockSize);
+TEST(BlockCopy, CountedPiecesAndNotifications) {
   for (const CopyCase& c : kCases) {
     SCOPED_TRACE(c.size);
-    // The source holds more than the entry: the copy must stop at the count.
-    std::string data = testsupport::Pattern(c.size + 10);
-    RecordingStream source(data), dest;
+    std::vector<size_t> pieces;
     std::vector<int64_t> seen;
-    package::CopyCounted(source, dest, static_cast<int64_t>(c.size), buffer,
-                         [&](int64_t moved) { seen.push_back(moved); });
+    package::CountedPieces(
+        static_cast<int64_t>(c.size), [&](size_t size) { pieces.push_back(size); },
+        [&](int64_t moved) {
+          EXPECT_EQ(static_cast<int64_t>(kCopyBlockSize * pieces.size()), moved)
+              << "after its block";
+          seen.push_back(moved);
+        });
     EXPECT_EQ(seen, c.notifications);
-    EXPECT_EQ(source.reads, c.pieces);
-    EXPECT_EQ(dest.writes, c.pieces);
-    EXPECT_EQ(dest.Bytes(), data.substr(0, c.size));
-    EXPECT_EQ(source.Position(), static_cast<int64_t>(c.size));
+    EXPECT_EQ(pieces, c.pieces);
   }
 }
 
@@ -100,10 +99,10 @@ TEST(BlockCopy, ShortSourceThrowsNamingTheFile) {
   std::wstring path = dir / L"data.dat";
   testsupport::WriteFile(path, testsupport::Pattern(kCopyBlockSize + 5));
   auto source = platform::FileStream::OpenRead(path);
-  RecordingStream dest;
   std::vector<std::byte> buffer(kCopyBlockSize);
   try {
-    package::CopyCounted(source, dest, 2 * kCopyBlockSize, buffer, nullptr);
+    package::CountedPieces(
+        2 * kCopyBlockSize, [&](size_t size) { source.ReadBuffer(buffer.data(), size); }, nullptr);
     FAIL() << "a short source must not give a short copy silently";
   } catch (const platform::FileReadError& e) {
     EXPECT_NE(e.Message().find(path), std::wstring::npos);

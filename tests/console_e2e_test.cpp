@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
+#include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -113,6 +114,7 @@ class ConsoleBuild : public ::testing::Test {
     platform::ChangeDirectory(start);
     ui::Application app;
     app.SetTitle(L"Parcelo");
+    ui::OleSession ole;
     testsupport::ScriptedDialogs dialogs(app);
     auto form1 = std::make_unique<TForm1>(app, registry);
     TForm2 form2(app, form1.get());

@@ -25,6 +25,7 @@ class QuietView : public setup::InstallView {
   }
   void SetPosition(setup::Control, int) override {}
   void ProcessMessages() override {}
+  void WaitFor(HANDLE event) override { WaitForSingleObject(event, INFINITE); }
   std::wstring headline;
 };
 

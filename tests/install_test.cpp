@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +17,13 @@
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "setup/FileWriters.h"
 #include "setup/Install.h"
 #include "setup/InstallFolder.h"
+#include "setup/TargetsInFlight.h"
+#include "setup/WriterPool.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
 
 namespace {
 
@@ -52,24 +59,59 @@ class RecordingView : public setup::InstallView {
     At(Control::Button4) = {true, true, L"Отмена"};
   }
 
-  void SetVisible(Control c, bool visible) override { At(c).visible = visible; }
-  void SetEnabled(Control c, bool enabled) override { At(c).enabled = enabled; }
-  void SetText(Control c, const std::wstring& text) override { At(c).text = text; }
-  void SetPosition(Control c, int position) override { At(c).position = position; }
+  void SetVisible(Control c, bool visible) override {
+    At(c).visible = visible;
+    Log(L"visible", c, visible ? L"1" : L"0");
+  }
+  void SetEnabled(Control c, bool enabled) override {
+    At(c).enabled = enabled;
+    Log(L"enabled", c, enabled ? L"1" : L"0");
+  }
+  void SetText(Control c, const std::wstring& text) override {
+    At(c).text = text;
+    Log(L"text", c, text);
+  }
+  void SetPosition(Control c, int position) override {
+    At(c).position = position;
+    Log(L"position", c, std::to_wstring(position));
+  }
   void ProcessMessages() override {
     moments.push_back({At(Control::Label4).text, At(Control::ProgressBar1).position,
                        At(Control::ProgressBar2).position});
+    calls.push_back(L"messages");
     if (onMessages) onMessages();
+  }
+  // Not in the log: the writers' waits are extra servicing of the queue.
+  void WaitFor(HANDLE event) override {
+    ++waits;
+    if (WaitForSingleObject(event, 60000) == WAIT_OBJECT_0) return;
+    std::fputs("the writers never woke the window's thread\n", stderr);
+    std::abort();
   }
 
   State& At(Control c) { return states_[static_cast<size_t>(c)]; }
 
   std::vector<Moment> moments;
+  std::vector<std::wstring> calls;  // every call but WaitFor, in order
+  int waits = 0;
   std::function<void()> onMessages;
 
  private:
+  void Log(const wchar_t* what, Control c, const std::wstring& value) {
+    calls.push_back(std::wstring(what) + L" " + std::to_wstring(static_cast<int>(c)) + L" " +
+                    value);
+  }
+
   std::array<State, kControlCount> states_;
 };
+
+// The writers a run uses: today's order of things on the calling thread, the reference for
+// the pool of writer threads.
+enum class Writers { Immediate, Pool };
+
+std::string WritersName(const testing::TestParamInfo<Writers>& info) {
+  return info.param == Writers::Immediate ? "Immediate" : "Pool";
+}
 
 struct Entry {
   std::wstring name;
@@ -99,9 +141,9 @@ std::vector<std::wstring> Tree(const std::wstring& root, const std::wstring& pre
   return names;
 }
 
-class InstallTest : public ::testing::Test {
+class InstallFixture : public ::testing::Test {
  protected:
-  InstallTest() { platform::ForceDirectories(packageDir); }
+  InstallFixture() { platform::ForceDirectories(packageDir); }
 
   // setup.ini as the builder writes it, data.dat as the entries' bytes end to end.
   void WritePackage(const std::vector<Entry>& entries, std::optional<int64_t> programSize = {}) {
@@ -121,23 +163,50 @@ class InstallTest : public ::testing::Test {
   std::wstring SetupIniPath() const { return packageDir + L"\\setup.ini"; }
   std::wstring DataPath() const { return packageDir + L"\\data.dat"; }
 
+  std::unique_ptr<setup::FileWriters> MakeWriters(Writers kind) {
+    if (kind == Writers::Immediate) return setup::MakeImmediateWriters();
+    return std::make_unique<setup::WriterPool>(view, limits);
+  }
+
   // As the Next button of the ready page runs it; a fresh view each time.
-  void Install(const std::wstring& folderText) {
+  void Install(const std::wstring& folderText, Writers kind) {
+    InstallWith(folderText, *MakeWriters(kind));
+  }
+  void InstallWith(const std::wstring& folderText, setup::FileWriters& writers) {
     view = RecordingView();
     page = 5;
     package::IniReader reader(SetupIniPath());
-    setup::Install(packageDir, reader, folderText, page, view);
+    setup::Install(packageDir, reader, folderText, page, view, writers);
   }
 
   template <class ErrorType>
-  std::wstring InstallFails(const std::wstring& folderText) {
+  std::wstring InstallFails(const std::wstring& folderText, Writers kind) {
     try {
-      Install(folderText);
+      Install(folderText, kind);
     } catch (const ErrorType& e) {
       return e.Message();
     }
     ADD_FAILURE() << "the installation did not fail";
     return {};
+  }
+
+  // After a failure at entry k (from 1): the entries before it complete, no file of it, every
+  // later one complete or absent.
+  void ExpectStoppedAt(const std::vector<Entry>& entries, size_t k) {
+    ExpectStoppedAt(entries, k, folder);
+  }
+  void ExpectStoppedAt(const std::vector<Entry>& entries, size_t k, const std::wstring& root) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      SCOPED_TRACE(entries[i].name);
+      const std::wstring target = root + L"\\" + entries[i].name;
+      if (i + 1 < k) {
+        EXPECT_EQ(ReadFile(target), entries[i].bytes);
+      } else if (i + 1 == k) {
+        EXPECT_FALSE(platform::FileExists(target));
+      } else if (platform::FileExists(target)) {
+        EXPECT_EQ(ReadFile(target), entries[i].bytes) << "a later entry is complete or absent";
+      }
+    }
   }
 
   void ExpectCompleted() {
@@ -171,11 +240,31 @@ class InstallTest : public ::testing::Test {
   const std::wstring folder = temp / L"target";
   RecordingView view;
   uint8_t page = 5;
+  setup::PoolLimits limits;
 };
+
+// Each case with both writers.
+class InstallTest : public InstallFixture, public ::testing::WithParamInterface<Writers> {
+ protected:
+  void Install(const std::wstring& folderText) { InstallFixture::Install(folderText, GetParam()); }
+  template <class ErrorType>
+  std::wstring InstallFails(const std::wstring& folderText) {
+    return InstallFixture::InstallFails<ErrorType>(folderText, GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Writers, InstallTest, ::testing::Values(Writers::Immediate, Writers::Pool),
+                         WritersName);
 
 using Moments = std::vector<RecordingView::Moment>;
 
-TEST_F(InstallTest, WorkedExampleBarsAndFiles) {
+// An error's message: what failed, naming the path, then the system's reason.
+void ExpectReasonAfter(const std::wstring& message, const std::wstring& prefix) {
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix) << testing::PrintToString(message);
+  EXPECT_GT(message.size(), prefix.size() + 2) << "the system's reason";
+}
+
+TEST_P(InstallTest, WorkedExampleBarsAndFiles) {
   const std::string a = Pattern(450000, 1), b = Pattern(550000, 2);
   WritePackage({{L"a.bin", a}, {L"sub\\b.txt", b}});
   Install(folder);
@@ -196,7 +285,7 @@ TEST_F(InstallTest, WorkedExampleBarsAndFiles) {
   EXPECT_NO_THROW(platform::FileStream::OpenReadWrite(folder + L"\\sub\\b.txt"));
 }
 
-TEST_F(InstallTest, BlockBoundaries) {
+TEST_P(InstallTest, BlockBoundaries) {
   struct Case {
     size_t size;
     Moments moments;
@@ -219,7 +308,7 @@ TEST_F(InstallTest, BlockBoundaries) {
   }
 }
 
-TEST_F(InstallTest, ManyEntriesInstallByteIdentical) {
+TEST_P(InstallTest, ManyEntriesInstallByteIdentical) {
   std::vector<Entry> entries;
   for (int i = 1; i <= 10; ++i) {
     static const wchar_t* const folders[] = {L"", L"sub\\", L"sub\\deep\\er\\", L"other/",
@@ -240,7 +329,7 @@ TEST_F(InstallTest, ManyEntriesInstallByteIdentical) {
   EXPECT_EQ(Tree(folder).size(), 15u) << "10 files and 5 folders";
 }
 
-TEST_F(InstallTest, TargetsFromTheFolderText) {
+TEST_P(InstallTest, TargetsFromTheFolderText) {
   WritePackage({{L"x.dat", "payload"}});
   for (const std::wstring& text : {folder, folder + L"\\"}) {
     Install(text);
@@ -263,22 +352,23 @@ TEST_F(InstallTest, TargetsFromTheFolderText) {
   platform::ChangeDirectory(before);
 }
 
-TEST_F(InstallTest, ExistingFileIsReplacedAndTruncated) {
+TEST_P(InstallTest, ExistingFileIsReplacedAndTruncated) {
   testsupport::WriteFile(folder + L"\\x.dat", Pattern(5000));
   WritePackage({{L"x.dat", "new"}});
   Install(folder);
   EXPECT_EQ(ReadFile(folder + L"\\x.dat"), "new");
 }
 
-TEST_F(InstallTest, KeysCountAsSetupIniHoldsThemWhenTheRunStarts) {
+TEST_P(InstallTest, KeysCountAsSetupIniHoldsThemWhenTheRunStarts) {
   WritePackage({{L"old.bin", "old"}});
   package::IniReader reader(SetupIniPath());
   WritePackage({{L"new.bin", "newer"}, {L"two.bin", "2"}});
-  setup::Install(packageDir, reader, folder, page, view);
+  const std::unique_ptr<setup::FileWriters> writers = MakeWriters(GetParam());
+  setup::Install(packageDir, reader, folder, page, view, *writers);
   EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"new.bin", L"two.bin"}));
 }
 
-TEST_F(InstallTest, NothingToInstall) {
+TEST_P(InstallTest, NothingToInstall) {
   const char* const inis[] = {nullptr, "[Data]\r\nFileSize=5\r\n", "[Data]\r\nFileCount=0\r\n"};
   for (const char* ini : inis) {
     for (bool withData : {true, false}) {
@@ -302,7 +392,7 @@ TEST_F(InstallTest, NothingToInstall) {
   }
 }
 
-TEST_F(InstallTest, DataDatHeldOpenByAnotherProgram) {
+TEST_P(InstallTest, DataDatHeldOpenByAnotherProgram) {
   WritePackage({{L"x.bin", "x"}});
   auto holder = platform::FileStream::OpenRead(DataPath());
   EXPECT_NE(InstallFails<platform::FileOpenError>(folder).find(DataPath()), std::wstring::npos);
@@ -312,7 +402,7 @@ TEST_F(InstallTest, DataDatHeldOpenByAnotherProgram) {
   EXPECT_FALSE(platform::DirectoryExists(folder));
 }
 
-TEST_F(InstallTest, ConversionErrors) {
+TEST_P(InstallTest, ConversionErrors) {
   struct Case {
     const char* ini;
     const wchar_t* message;
@@ -332,7 +422,7 @@ TEST_F(InstallTest, ConversionErrors) {
   }
 }
 
-TEST_F(InstallTest, ConversionErrorAtAnEntry) {
+TEST_P(InstallTest, ConversionErrorAtAnEntry) {
   WritePackage({{L"one.bin", "1"}, {L"two.bin", "22", L"2x"}, {L"three.bin", "333"}});
   EXPECT_EQ(InstallFails<platform::ConvertError>(folder), L"'2x' is not a valid integer value");
   ExpectStoppedRunning();
@@ -340,9 +430,8 @@ TEST_F(InstallTest, ConversionErrorAtAnEntry) {
   EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"one.bin"}));
 }
 
-TEST_F(InstallTest, RefusedNamesStopTheRunBeforeAnythingIsCreated) {
+TEST_P(InstallTest, RefusedNamesStopTheRunBeforeAnythingIsCreated) {
   const wchar_t* const refused[] = {
-      L"",
       L"\\parcelo-escape.bin",
       L"/parcelo-escape.bin",
       L"C:parcelo-escape.bin",
@@ -376,7 +465,7 @@ TEST_F(InstallTest, RefusedNamesStopTheRunBeforeAnythingIsCreated) {
   }
 }
 
-TEST_F(InstallTest, NamesThatOnlyLookLikeRefusedOnes) {
+TEST_P(InstallTest, NamesThatOnlyLookLikeRefusedOnes) {
   const std::vector<std::wstring> names = {L"CONSOLE.txt",  L"com10.txt", L"lpt.txt",
                                            L"nul_\\x.txt",  L"..data",    L"a..b\\c.txt",
                                            L"sub\\.\\d.txt"};
@@ -389,7 +478,7 @@ TEST_F(InstallTest, NamesThatOnlyLookLikeRefusedOnes) {
   EXPECT_EQ(ReadFile(folder + L"\\a..b\\c.txt"), "ok");
 }
 
-TEST_F(InstallTest, DamagedPackageIsRefusedBeforeAnythingIsWritten) {
+TEST_P(InstallTest, DamagedPackageIsRefusedBeforeAnythingIsWritten) {
   WritePackage({{L"a.bin", Pattern(300000)}, {L"b.bin", Pattern(10)}});
   auto data = ReadFile(DataPath());
   testsupport::WriteFile(DataPath(), data.substr(0, data.size() - 1));
@@ -400,14 +489,14 @@ TEST_F(InstallTest, DamagedPackageIsRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(platform::DirectoryExists(folder));
 }
 
-TEST_F(InstallTest, NegativeEntrySizeIsADamagedPackage) {
+TEST_P(InstallTest, NegativeEntrySizeIsADamagedPackage) {
   WritePackage({{L"a.bin", "aa"}, {L"b.bin", "", L"-1"}, {L"c.bin", "c"}});
   InstallFails<setup::DamagedPackageError>(folder);
   EXPECT_EQ(view.At(Control::Label4).text, L"b.bin");
   EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"a.bin"}));
 }
 
-TEST_F(InstallTest, DataEndingEarlyLeavesNoShortenedFile) {
+TEST_P(InstallTest, DataEndingEarlyLeavesNoShortenedFile) {
   // setup.ini agrees with data.dat's length, but the second entry claims more than is left.
   const std::string a = Pattern(1000);
   WritePackage({{L"a.bin", a}, {L"b.bin", Pattern(250000), L"450000"}, {L"c.bin", "c"}});
@@ -421,7 +510,7 @@ TEST_F(InstallTest, DataEndingEarlyLeavesNoShortenedFile) {
 
 // FileSize must be data.dat's length before anything is written, and the entries must use
 // it up exactly: otherwise files would be cut in the wrong places or missing.
-TEST_F(InstallTest, ProgramSizeOtherThanTheLengthOfDataDatIsADamagedPackage) {
+TEST_P(InstallTest, ProgramSizeOtherThanTheLengthOfDataDatIsADamagedPackage) {
   for (int64_t programSize : {0, -7, 449999, 450001}) {
     SCOPED_TRACE(programSize);
     WritePackage({{L"a.bin", Pattern(450000)}}, programSize);
@@ -432,7 +521,7 @@ TEST_F(InstallTest, ProgramSizeOtherThanTheLengthOfDataDatIsADamagedPackage) {
   }
 }
 
-TEST_F(InstallTest, BytesLeftAfterTheLastEntryAreADamagedPackage) {
+TEST_P(InstallTest, BytesLeftAfterTheLastEntryAreADamagedPackage) {
   WritePackage({{L"a.bin", "aaa"}, {L"b.bin", "bb"}}, 6);
   testsupport::WriteFile(DataPath(), "aaabbX");
   std::wstring message = InstallFails<setup::DamagedPackageError>(folder);
@@ -441,7 +530,7 @@ TEST_F(InstallTest, BytesLeftAfterTheLastEntryAreADamagedPackage) {
   EXPECT_NO_THROW(platform::FileStream::OpenReadWrite(DataPath())) << "data.dat is closed";
 }
 
-TEST_F(InstallTest, EmptyEntriesOnlyWithAProgramSizeOfZero) {
+TEST_P(InstallTest, EmptyEntriesOnlyWithAProgramSizeOfZero) {
   WritePackage({{L"a.txt", ""}, {L"b.txt", ""}});
   Install(folder);
   ExpectCompleted();
@@ -449,34 +538,75 @@ TEST_F(InstallTest, EmptyEntriesOnlyWithAProgramSizeOfZero) {
   EXPECT_EQ(ReadFile(folder + L"\\b.txt"), "");
 }
 
-TEST_F(InstallTest, TargetThatCannotBeCreated) {
+// Each case fails at the create of entry k, whichever thread gets there first.
+TEST_P(InstallTest, TargetThatCannotBeCreated) {
+  const std::vector<Entry> three = {{L"a.bin", Pattern(300000)}, {L"b.bin", "b"}, {L"c.bin", "c"}};
+  std::vector<Entry> manyAfter = {{L"a.bin", "a"}};
+  for (int i = 0; i < 50; ++i) manyAfter.push_back({L"f" + std::to_wstring(i), Pattern(100, i)});
+  manyAfter.push_back({L"..\\escape.bin", "x"});
   struct Case {
-    const wchar_t* what;
+    const char* what;
     std::function<void()> prepare;
-    const wchar_t* name;
+    std::vector<Entry> entries;
+    size_t k;
   } cases[] = {
-      {L"a folder of that name", [&] { platform::ForceDirectories(folder + L"\\b.bin"); },
-       L"b.bin"},
-      {L"a file where its folder should be",
-       [&] { testsupport::WriteFile(folder + L"\\sub", "x"); }, L"sub\\b.bin"},
+      {"a folder of that name", [&] { platform::ForceDirectories(folder + L"\\b.bin"); }, three, 2},
+      {"a file where its folder should be",
+       [&] { testsupport::WriteFile(folder + L"\\sub", "x"); },
+       {three[0], {L"sub\\b.bin", "b"}, three[2]},
+       2},
+      // The create waits for the file "sub", then fails as in entry order.
+      {"a file entry where its folder should be",
+       [] {},
+       {{L"sub", Pattern(450000, 1)}, {L"SUB\\b.bin", "b"}, three[2]},
+       2},
+      // The writer's failure wins over the window's thread's own at a later entry.
+      {"a later name refused", [&] { platform::ForceDirectories(folder + L"\\a.bin"); }, manyAfter,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::RemoveTree(folder);
     c.prepare();
-    auto before = Tree(folder);
-    WritePackage({{L"a.bin", Pattern(300000)}, {c.name, "b"}, {L"c.bin", "c"}});
+    WritePackage(c.entries);
+    const std::wstring& name = c.entries[c.k - 1].name;
     std::wstring message = InstallFails<platform::FileCreateError>(folder);
-    EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + c.name + L"\""), 0u)
+    EXPECT_EQ(message.find(L"Cannot create file \"" + folder + L"\\" + name + L"\""), 0u)
         << message;
     ExpectStoppedRunning();
-    before.push_back(L"a.bin");
-    std::sort(before.begin(), before.end());
-    EXPECT_EQ(Tree(folder), before);
+    EXPECT_EQ(view.At(Control::Label4).text, name);
+    ExpectStoppedAt(c.entries, c.k);
   }
 }
 
-TEST_F(InstallTest, TargetHeldOpenKeepsItsContent) {
+// The target is then the folder itself, which cannot be created as a file.
+TEST_P(InstallTest, EmptyNameGetsTheCreateErrorOfTheFolder) {
+  const std::vector<Entry> entries = {{L"first.bin", "1"}, {L"", "x"}, {L"last.bin", "3"}};
+  WritePackage(entries);
+  ExpectReasonAfter(InstallFails<platform::FileCreateError>(folder),
+                    L"Cannot create file \"" + folder + L"\\\". ");
+  ExpectStoppedRunning();
+  EXPECT_EQ(ReadFile(folder + L"\\first.bin"), "1");
+  EXPECT_TRUE(platform::DirectoryExists(folder));
+}
+
+TEST_P(InstallTest, FullDiskStopsAtTheEntryThatDoesNotFit) {
+  const std::optional<std::wstring> fullDisk = testsupport::FullDiskRoot();
+  if (!fullDisk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*fullDisk);
+  const std::wstring target = onFullDisk / L"target";
+  const std::vector<Entry> entries = {{L"small.txt", Pattern(1000, 1)},
+                                      {L"big.bin", Pattern(3 << 20, 2)},
+                                      {L"after.txt", Pattern(10, 3)}};
+  WritePackage(entries);
+  ExpectReasonAfter(InstallFails<platform::FileWriteError>(target),
+                    L"Cannot write file \"" + target + L"\\big.bin\". ");
+  ExpectStoppedRunning();
+  EXPECT_EQ(view.At(Control::Label4).text, L"big.bin");
+  ExpectStoppedAt(entries, 2, target);
+}
+
+TEST_P(InstallTest, TargetHeldOpenKeepsItsContent) {
   testsupport::WriteFile(folder + L"\\b.bin", "keep");
   WritePackage({{L"a.bin", "a"}, {L"b.bin", Pattern(300000)}});
   {
@@ -485,6 +615,119 @@ TEST_F(InstallTest, TargetHeldOpenKeepsItsContent) {
   }
   EXPECT_EQ(ReadFile(folder + L"\\b.bin"), "keep");
   EXPECT_EQ(ReadFile(folder + L"\\a.bin"), "a");
+}
+
+TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {
+  using setup::TargetsInFlight;
+  TargetsInFlight targets;
+  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\Папка\\Файл"), 3);
+  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt"), 4);
+  struct Case {
+    const wchar_t* target;
+    int64_t blocking;
+  } cases[] = {
+      {L"c:\\игры\\ПАПКА\\файл", 3},    {L"C:/Игры/Папка/Файл/x.bin", 3},
+      {L"C:\\Игры\\Папка\\.\\Файл", 3}, {L"C:\\Игры\\README.TXT", 4},
+      {L"C:\\Игры\\Папка\\Файл2", 0},   {L"C:\\Игры\\Папка", 0},
+      {L"C:\\Игры\\readme.txt.bak", 0}, {L"D:\\Игры\\readme.txt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.target)));
+    EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(c.target)), c.blocking);
+  }
+  targets.Remove(TargetsInFlight::KeyOf(L"C:\\ИГРЫ\\Readme.txt"));
+  EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt")), 0);
+}
+
+// The pool against today's order of things on one thread: the same tree, byte for byte, and
+// the same calls on the view.
+class AgainstSequential : public InstallFixture {
+ protected:
+  void ExpectSameAsSequential(const std::vector<Entry>& entries) {
+    WritePackage(entries);
+    const std::wstring sequential = temp / L"sequential", pooled = temp / L"pool";
+    Install(sequential, Writers::Immediate);
+    const std::vector<std::wstring> calls = view.calls;
+    setup::WriterPool pool(view, limits);
+    InstallWith(pooled, pool);
+    EXPECT_EQ(view.calls, calls);
+    EXPECT_LE(pool.PeakBytes(), limits.bytes);
+    EXPECT_LE(pool.PeakFiles(), limits.files);
+    const std::vector<std::wstring> tree = Tree(sequential);
+    ASSERT_EQ(Tree(pooled), tree);
+    for (const std::wstring& name : tree) {
+      if (name.back() == L'\\') continue;
+      ASSERT_EQ(ReadFile(pooled + L"\\" + name), ReadFile(sequential + L"\\" + name))
+          << testing::PrintToString(name);
+    }
+    testsupport::RemoveTree(sequential);
+    testsupport::RemoveTree(pooled);
+  }
+};
+
+TEST_F(AgainstSequential, SameTreeAndCalls) {
+  const size_t capAndABlockAndAByte = limits.bytes + kCopyBlockSize + 1;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"worked example", {{L"a.bin", Pattern(450000, 1)}, {L"sub\\b.txt", Pattern(550000, 2)}}},
+      {"empty files", {{L"empty.txt", ""}, {L"sub\\empty.txt", ""}, {L"x.bin", "x"}}},
+      {"one block and one block and a byte",
+       {{L"one.bin", Pattern(kCopyBlockSize, 3)},
+        {L"more.bin", Pattern(kCopyBlockSize + 1, 4)},
+        {L"one.bin", Pattern(10, 5)}}},
+      {"the cap and a block and a byte", {{L"big.bin", Pattern(capAndABlockAndAByte, 6)}}},
+      {"Cyrillic names",
+       {{L"Папка\\Документ.txt", Pattern(300000, 7)}, {L"Ёлка.bin", Pattern(5, 8)}}},
+      {"one name in two letter cases",
+       {{L"Readme.TXT", Pattern(650000, 9)},
+        {L"sub/Name.bin", Pattern(10, 10)},
+        {L"README.txt", Pattern(7, 11)},
+        {L"SUB\\NAME.BIN", Pattern(300000, 12)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSameAsSequential(c.entries);
+  }
+}
+
+TEST_F(AgainstSequential, TwentyThousandSmallFiles) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 20000; ++i) {
+    wchar_t name[32];
+    swprintf(name, 32, L"d%02d\\f%05d.bin", i % 100, i);
+    entries.push_back({name, Pattern(static_cast<size_t>(i * 37 % 4097), i)});
+  }
+  ExpectSameAsSequential(entries);
+}
+
+TEST_F(AgainstSequential, PoolWaitsAtItsCaps) {
+  limits = {.threads = 2, .bytes = 3 * kCopyBlockSize, .files = 4};
+  std::vector<Entry> entries;
+  for (int i = 0; i < 100; ++i) entries.push_back({L"f" + std::to_wstring(i), Pattern(2000, i)});
+  entries.push_back({L"big.bin", Pattern(2000000, 100)});
+  for (int i = 0; i < 20; ++i) entries.push_back({L"g" + std::to_wstring(i), Pattern(9, i)});
+  ExpectSameAsSequential(entries);
+  EXPECT_GT(view.waits, 0) << "the caps were never reached";
+}
+
+// A name refused while the writers still hold the files before it: they are all written
+// before the error is reported.
+TEST_F(AgainstSequential, WindowThreadErrorWhileWritersHoldFiles) {
+  limits = {.threads = 2, .files = 8};
+  std::vector<Entry> entries;
+  for (int i = 0; i < 200; ++i) entries.push_back({L"d\\f" + std::to_wstring(i), Pattern(3000, i)});
+  entries.push_back({L"..\\escape.bin", "x"});
+  entries.push_back({L"never.bin", "n"});
+  WritePackage(entries);
+  setup::WriterPool pool(view, limits);
+  EXPECT_THROW(InstallWith(folder, pool), setup::RefusedNameError);
+  EXPECT_EQ(pool.PeakFiles(), limits.files) << "the writers never held a full pool";
+  EXPECT_EQ(view.At(Control::Label4).text, L"..\\escape.bin");
+  ExpectStoppedRunning();
+  ExpectStoppedAt(entries, 201);
+  EXPECT_FALSE(platform::FileExists(folder + L"\\never.bin"));
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ TEST(ScriptedDialogsTest, ScriptThatDoesNotFitFails) {
         unused.AnswerMessageBox(IDOK);
         unused.CancelFolderBrowser();
       },
-      "answers left unused: 1 message box, 0 open dialog, 0 font dialog, 1 folder browser");
+      "answers left unused: 1 message box, 0 open dialog, 0 save dialog, 0 font dialog, 1 folder "
+      "browser");
 }
 
 TEST(ScriptedDialogsTest, StandsInForTheApplicationsDialogsWhileItLives) {

@@ -430,8 +430,11 @@ TEST_F(LauncherEndToEnd, FullDiskShowsTheWriteErrorAndNeverCompletes) {
   EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << driver::Utf8(box.text);
   EXPECT_GT(box.text.size(), prefix.size() + 2) << "the system's reason";
   EXPECT_FALSE(platform::FileExists(target + L"\\big.bin")) << "no shortened file";
-  EXPECT_FALSE(platform::FileExists(target + L"\\after.txt"));
   EXPECT_EQ(ReadFile(target + L"\\small.txt"), ReadFile(dir / L"src\\small.txt"));
+  // Written beside big.bin, a later entry is complete or absent.
+  if (platform::FileExists(target + L"\\after.txt")) {
+    EXPECT_EQ(ReadFile(target + L"\\after.txt"), ReadFile(dir / L"src\\after.txt"));
+  }
   HWND cancel = driver::GetChild(window, L"Button", L"Отмена");
   EXPECT_FALSE(driver::IsEnabled(cancel)) << "never \"Готово\"";
   driver::Close(window);

@@ -47,6 +47,39 @@ TEST(MessageQueue, PendingMessagesAreHandledWithinTheInterval) {
   DestroyWindow(window);
 }
 
+LRESULT CALLBACK SignallingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    SetEvent(reinterpret_cast<HANDLE>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The event is set only by a message in the waiting thread's queue: the wait must handle it.
+TEST(MessageQueue, WaitHandlesMessagesUntilTheEvent) {
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread waiter([&] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = SignallingProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ParceloSignallingWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, windowClass.hInstance, nullptr);
+    PostMessageW(window, WM_APP, 0, reinterpret_cast<LPARAM>(event));
+    ui::WaitFor(event);
+    SetEvent(returned);
+    DestroyWindow(window);
+  });
+  const DWORD waited = WaitForSingleObject(returned, 10000);
+  SetEvent(event);  // lets a stuck wait end
+  waiter.join();
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the wait never handled its queue";
+  CloseHandle(event);
+  CloseHandle(returned);
+}
+
 // A thread has its own queue and its own WM_QUIT, so the main thread of the tests goes on.
 TEST(MessageQueue, QuitIsPostedAgainAndEndsLongWork) {
   bool first = true, second = true, throttled = true, terminating = false;

@@ -37,6 +37,7 @@ class RecordingDialogs final : public ui::DialogService {
     ShowMessageBox(text, TestApplication().Title(), MB_OK);
   }
   bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunSaveDialog(ui::SaveDialog&) override { return false; }
   bool RunFontDialog(ui::Font&) override { return false; }
   std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 };

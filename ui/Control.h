@@ -71,9 +71,6 @@ class Control {
   // Puts kept-back state on screen; called by ui::FlushDeferred for controls that asked.
   virtual void Flush() {}
 
-  // Makes the windows that wait below this control: those that show, or all of them.
-  void CreateChildWindows(bool shownOnly);
-
  protected:
   // A child window of `parent` at `bounds` (96-DPI pixels, scaled here). A nullptr parent
   // is only for Form, which creates its own top-level window.
@@ -88,11 +85,13 @@ class Control {
   virtual void WindowCreated() {}
   // Whether the window waits to be made.
   bool Waiting() const { return creation_ != nullptr; }
+  // Makes the windows that wait below this control: those that show, or all of them.
+  void CreateChildWindows(bool shownOnly);
   // The window text, put without reading it back first; kept while the window waits.
   void PutText(std::wstring_view text);
   // Asks for Flush at the next servicing of the message queue.
   void Defer();
-  // Told of a control created after this one in the same parent.
+  // Told of a control whose window was made after this one's in the same parent.
   virtual void SiblingCreated(Control& /*sibling*/) {}
   // The brush of BackColor(), owned by the control.
   HBRUSH BackBrush() const;

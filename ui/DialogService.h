@@ -12,6 +12,7 @@
 namespace ui {
 
 class OpenDialog;
+class SaveDialog;
 
 // Every modal dialog of the programs goes through this service, so that tests answer them
 // with a script and see what was shown. The application holds one (SystemDialogs unless
@@ -27,6 +28,9 @@ class DialogService {
   // Shows the open dialog with its filter, multi-select option and initial folder; on
   // confirmation stores the chosen paths with dialog.SetFiles and returns true.
   virtual bool RunOpenDialog(OpenDialog& dialog) = 0;
+  // Shows the save dialog with its settings; on confirmation dialog.fileName is the chosen
+  // full path and it returns true.
+  virtual bool RunSaveDialog(SaveDialog& dialog) = 0;
   // The font dialog started from `font`; on confirmation `font` is the choice.
   virtual bool RunFontDialog(Font& font) = 0;
   // The folder browser; see ui::BrowseForFolder.
@@ -39,6 +43,7 @@ class SystemDialogs final : public DialogService {
   int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override;
   void ShowMessage(std::wstring_view text) override;
   bool RunOpenDialog(OpenDialog& dialog) override;
+  bool RunSaveDialog(SaveDialog& dialog) override;
   bool RunFontDialog(Font& font) override;
   std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override;
 };

@@ -16,9 +16,10 @@ class OpenDialog {
   std::wstring filter;
   bool multiSelect = true;
   std::wstring initialDir;  // empty: the system's choice
+  bool mustExist = false;   // a typed name must name an existing file
 
   // Shows the dialog through the application's dialog service; true when the user confirmed.
-  // A typed name need not exist. The current directory is left alone.
+  // A typed name need not exist unless mustExist. The current directory is left alone.
   bool Execute();
   // The confirmed full paths, in the order the dialog returns them.
   const std::vector<std::wstring>& Files() const { return files_; }
@@ -28,6 +29,20 @@ class OpenDialog {
 
  private:
   std::vector<std::wstring> files_;
+};
+
+// A save-file dialog object: it proposes `fileName` in `initialDir` and asks before it
+// replaces an existing file.
+class SaveDialog {
+ public:
+  std::wstring filter;      // as OpenDialog's
+  std::wstring defaultExt;  // without the dot: appended to a name typed without one
+  std::wstring initialDir;  // empty: the system's choice
+  std::wstring fileName;    // proposed; on confirmation the chosen full path
+
+  // Shows the dialog through the application's dialog service; true when the user confirmed.
+  // The current directory is left alone.
+  bool Execute();
 };
 
 // The font dialog: face, size, style and colour.

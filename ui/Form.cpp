@@ -1,15 +1,28 @@
 #include "ui/Form.h"
 
+#include <windowsx.h>
+
 #include "ui/Button.h"
+#include "ui/Commands.h"
+#include "ui/Label.h"
 #include "ui/MessageQueue.h"
+#include "ui/PageControl.h"
 
 namespace ui {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"ParceloForm";
 constexpr wchar_t kIconFormClass[] = L"ParceloIconForm";
-// Posted by Show: the windows of the controls that wait.
-constexpr UINT kCreateControlsMessage = WM_APP;
+// A call that Post queued; our own window class has no other use for WM_APP.
+constexpr UINT kPostedCall = WM_APP;
+
+// Where a right click means the form rather than a control: its background, a tab sheet, a
+// frame, a label, the tabs.
+bool IsFreeArea(HWND window) {
+  Control* control = Control::FromHandle(window);
+  return dynamic_cast<Container*>(control) || dynamic_cast<Label*>(control) ||
+         dynamic_cast<PageControl*>(control);
+}
 
 }  // namespace
 
@@ -60,6 +73,9 @@ Form::Form(Application& app, const FormStyle& style)
 Form::~Form() {
   // The object going ends nothing by itself; only a window closed while it lives does.
   if (app_.MainForm() == this) app_.SetMainForm(nullptr);
+  // The derived form's members, which its handler would use, are gone by now.
+  OnDestroy = nullptr;
+  posted_.clear();
   if (window_) DestroyWindow(window_);
 }
 
@@ -70,7 +86,13 @@ void Form::Show() {
   }
   CreateShownControls();
   ShowWindow(window_, SW_SHOW);
-  if (!restPosted_) restPosted_ = PostMessageW(window_, kCreateControlsMessage, 0, 0) != FALSE;
+  if (restPosted_) return;
+  restPosted_ = true;
+  Post([this] {
+    // Posted calls come before painting: what shows is painted first.
+    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CreateChildWindows(false);
+  });
 }
 
 void Form::Hide() {
@@ -90,6 +112,23 @@ void Form::Close() {
   } else {
     DestroyWindow(window_);
   }
+}
+
+void Form::Post(std::function<void()> call) {
+  if (!window_) return;
+  posted_.push_back(std::move(call));
+  if (!PostMessageW(window_, kPostedCall, 0, 0)) posted_.pop_back();
+}
+
+void Form::RunPosted() {
+  if (posted_.empty()) return;
+  std::function<void()> call = std::move(posted_.front());
+  posted_.pop_front();
+  Dispatch(call);
+}
+
+bool Form::TranslateKey(MSG& message) const {
+  return commands_ && commands_->TranslateKey(message);
 }
 
 void Form::SetIcon(HICON icon) {
@@ -127,6 +166,17 @@ LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       // Enter, turned into IDOK by IsDialogMessage since no button is the default one.
       if (LOWORD(wParam) == IDOK && lParam == 0) ClickFocusedButton();
+      // A command's key, from TranslateAccelerator.
+      if (HIWORD(wParam) == 1 && lParam == 0 && commands_) commands_->Execute(LOWORD(wParam));
+      return 0;
+    case WM_SYSCOMMAND:
+      if (commands_ && commands_->Execute(static_cast<UINT>(wParam & 0xFFF0))) return 0;
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_CONTEXTMENU:
+      if (commands_ && ContextMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case kPostedCall:
+      RunPosted();
       return 0;
     case WM_ACTIVATE:
       Activated(wParam);
@@ -147,15 +197,12 @@ LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetFocus(next);
       }
       return 0;
-    case kCreateControlsMessage:
-      // Posted messages come before painting: what shows is painted first.
-      RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-      CreateChildWindows(false);
-      return 0;
     case WM_CLOSE:
       Close();
       return 0;
     case WM_DESTROY:
+      posted_.clear();
+      if (OnDestroy) OnDestroy();
       if (app_.MainForm() == this) PostQuitMessage(0);
       return 0;
     default:
@@ -171,6 +218,18 @@ void Form::Activated(WPARAM state) {
   } else {
     SetDialogWindow(window_);
   }
+}
+
+bool Form::ContextMenu(HWND clicked, LPARAM point) {
+  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  const bool keyboard = at.x == -1 && at.y == -1;
+  // A right click on the title bar keeps the system menu.
+  if (clicked == window_ && !keyboard &&
+      DefWindowProcW(window_, WM_NCHITTEST, 0, point) != HTCLIENT)
+    return false;
+  if (clicked != window_ && !IsFreeArea(clicked)) return false;
+  commands_->ShowContextMenu(at);
+  return true;
 }
 
 void Form::ClickFocusedButton() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "ui/Control.h"
 
 namespace ui {
+
+class FormCommands;
 
 struct FormStyle {
   std::wstring caption;
@@ -25,7 +28,8 @@ struct FormStyle {
   // Each control's window is made when first needed, for a window that shows a small part
   // of its controls at a time (the pages of a wizard): Show makes those that show, each
   // created in its final state, and the rest follow once the window has been painted. The
-  // form's controls are its members, made with it.
+  // form's controls are its members, made with it; list views and tab controls, which set
+  // up their windows as they are made, are not for such a form.
   bool controlsOnDemand = false;
   Color color = kButtonFace;
   Font font = DefaultFont();
@@ -53,10 +57,23 @@ class Form : public Control {
 
   // Asked before the window closes by any way; false keeps it open.
   std::function<bool()> OnCloseQuery;
+  // The window is being destroyed while the form lives (closed): its controls are still
+  // there. A window destroyed by the form's destructor runs nothing.
+  std::function<void()> OnDestroy;
+
+  // Runs `call` from the message queue once the current message is handled, as a posted
+  // message; calls still waiting when the window goes are dropped.
+  void Post(std::function<void()> call);
+
+  // The commands of its system and context menus and their keys (FormCommands sets itself).
+  void SetCommands(FormCommands* commands) { commands_ = commands; }
+  FormCommands* Commands() const { return commands_; }
+  // A key message that is one of the commands' keys, turned into its command.
+  bool TranslateKey(MSG& message) const;
 
   bool ControlsOnDemand() const { return controlsOnDemand_; }
-  // Makes the windows of the controls that show now; Show does it first. For a form that
-  // arranges their Z-order before it shows.
+  // With controlsOnDemand: makes the windows of the controls that show now, as Show does
+  // first; for a form that arranges their Z-order before it shows.
   void CreateShownControls() { CreateChildWindows(true); }
 
   // The next control id of this form; never IDOK or IDCANCEL, so Enter and Esc, which
@@ -72,6 +89,9 @@ class Form : public Control {
 
   void Activated(WPARAM state);
   void ClickFocusedButton();
+  // The commands' context menu for a right click on the window `clicked`; false: not ours.
+  bool ContextMenu(HWND clicked, LPARAM point);
+  void RunPosted();
 
   Application& app_;
   bool closeHides_ = false;
@@ -79,6 +99,8 @@ class Form : public Control {
   bool restPosted_ = false;  // the windows of the hidden controls are asked for
   int nextId_ = 100;
   HWND focus_ = nullptr;  // not owned: the control that had the focus when it was left
+  FormCommands* commands_ = nullptr;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace ui

@@ -59,6 +59,15 @@ void ListView::Refresh() {
 }
 
 LRESULT ListView::HandleNotify(const NMHDR& header) {
+  if (header.code == LVN_KEYDOWN) {
+    const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey;
+    if (key == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+      SelectAll(true);
+    } else if (OnKeyDown) {
+      Dispatch([&] { OnKeyDown(key); });
+    }
+    return 0;
+  }
   if (header.code != LVN_GETDISPINFOW) return 0;
   LVITEMW& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;

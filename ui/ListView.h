@@ -18,11 +18,13 @@ struct ListColumn {
 // (LVS_OWNERDATA): its owner keeps the data and answers OnGetText. SetRowCount takes effect
 // when the message queue is next serviced, so that adding many rows costs nothing per row.
 // The rows' texts are asked for as they are painted: a change of rows that stay in view
-// shows with Refresh.
+// shows with Refresh. Ctrl+A selects every row.
 class ListView : public Control {
  public:
   ListView(Control* parent, Rect bounds, std::vector<ListColumn> columns);
   std::function<std::wstring(int row, int column)> OnGetText;
+  // A key pressed while the list has the focus (a virtual key, such as VK_DELETE).
+  std::function<void(WORD key)> OnKeyDown;
   int RowCount() const { return rows_; }
   void SetRowCount(int rows);
   // The selected rows, ascending; as the view shows them after the last flush.

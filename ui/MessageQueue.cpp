@@ -4,6 +4,7 @@
 
 #include "ui/Control.h"
 #include "ui/Edit.h"
+#include "ui/Form.h"
 
 namespace ui {
 namespace {
@@ -58,6 +59,23 @@ bool ProcessAllMessages() {
   return true;
 }
 
+void WaitFor(HANDLE event) {
+  for (;;) {
+    if (terminating) {
+      WaitForSingleObject(event, INFINITE);
+      return;
+    }
+    // Input already in the queue counts as well, or a message left there would sleep on.
+    const DWORD woken =
+        MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_OBJECT_0) {
+      ProcessMessages();
+      return;
+    }
+    ProcessAllMessages();
+  }
+}
+
 bool Terminating() {
   return terminating;
 }
@@ -69,7 +87,13 @@ void DispatchQueued(MSG& message) {
   if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
       dynamic_cast<Memo*>(Control::FromHandle(message.hwnd)))
     return;
-  if (dialogWindow && IsDialogMessageW(dialogWindow, &message)) return;
+  if (dialogWindow) {
+    // The active form's command keys go first: IsDialogMessage would hand them to the
+    // focused edit as characters.
+    const auto* form = dynamic_cast<const Form*>(Control::FromHandle(dialogWindow));
+    if (form && form->TranslateKey(message)) return;
+    if (IsDialogMessageW(dialogWindow, &message)) return;
+  }
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }

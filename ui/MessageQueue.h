@@ -27,11 +27,17 @@ bool ProcessMessages();
 // wake must empty the queue.
 bool ProcessAllMessages();
 
+// Waits until `event` is signalled, handling this thread's messages as they arrive: the
+// queue is emptied whenever input wakes the wait, and looked at as ProcessMessages does when
+// the event does. Once the program is ending, only the event is waited for.
+void WaitFor(HANDLE event);
+
 // Whether a WM_QUIT has been met by ProcessMessages or ProcessAllMessages.
 bool Terminating();
 
-// Hands one message from the queue to its window; keys go through IsDialogMessage of the
-// active form first, so that Tab and the arrow keys move between its controls.
+// Hands one message from the queue to its window; keys go to the active form first: its
+// command keys (FormCommands), then IsDialogMessage, so that Tab and the arrow keys move
+// between its controls. The message loop and ProcessMessages both come through here.
 void DispatchQueued(MSG& message);
 
 // The form whose window takes IsDialogMessage's keys: the active one, or nullptr.

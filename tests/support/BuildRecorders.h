@@ -50,6 +50,7 @@ class RecordingDialogs : public builder::DialogService {
   void ShowMessage(std::wstring_view text) override;
   // The build shows no pickers.
   bool RunOpenDialog(ui::OpenDialog&) override { return false; }
+  bool RunSaveDialog(ui::SaveDialog&) override { return false; }
   bool RunFontDialog(ui::Font&) override { return false; }
   std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 

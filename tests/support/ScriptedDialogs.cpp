@@ -36,6 +36,8 @@ std::string ToString(DialogKind kind) {
       return "notice";
     case DialogKind::OpenDialog:
       return "open dialog";
+    case DialogKind::SaveDialog:
+      return "save dialog";
     case DialogKind::FontDialog:
       return "font dialog";
     case DialogKind::FolderBrowser:
@@ -72,8 +74,8 @@ ScriptedDialogs::~ScriptedDialogs() {
   if (PendingAnswers() != 0)
     ADD_FAILURE() << "scripted dialog answers left unused: " << messageBoxAnswers_.size()
                   << " message box, " << openAnswers_.size() << " open dialog, "
-                  << fontAnswers_.size() << " font dialog, " << folderAnswers_.size()
-                  << " folder browser";
+                  << saveAnswers_.size() << " save dialog, " << fontAnswers_.size()
+                  << " font dialog, " << folderAnswers_.size() << " folder browser";
 }
 
 void ScriptedDialogs::AnswerMessageBox(int button) {
@@ -95,6 +97,19 @@ void ScriptedDialogs::AnswerOpenDialog(
 
 void ScriptedDialogs::CancelOpenDialog() {
   AnswerOpenDialog([](const ShownDialog&) { return std::nullopt; });
+}
+
+void ScriptedDialogs::AnswerSaveDialog(std::wstring path) {
+  AnswerSaveDialog([path = std::move(path)](const ShownDialog&) { return path; });
+}
+
+void ScriptedDialogs::AnswerSaveDialog(
+    std::function<std::optional<std::wstring>(const ShownDialog&)> answer) {
+  saveAnswers_.push_back(std::move(answer));
+}
+
+void ScriptedDialogs::CancelSaveDialog() {
+  AnswerSaveDialog([](const ShownDialog&) { return std::nullopt; });
 }
 
 void ScriptedDialogs::AnswerFontDialog(ui::Font font) {
@@ -139,14 +154,15 @@ std::vector<std::wstring> ScriptedDialogs::MessageTexts() const {
 }
 
 size_t ScriptedDialogs::PendingAnswers() const {
-  return messageBoxAnswers_.size() + openAnswers_.size() + fontAnswers_.size() +
-         folderAnswers_.size();
+  return messageBoxAnswers_.size() + openAnswers_.size() + saveAnswers_.size() +
+         fontAnswers_.size() + folderAnswers_.size();
 }
 
 void ScriptedDialogs::Clear() {
   shown_.clear();
   messageBoxAnswers_.clear();
   openAnswers_.clear();
+  saveAnswers_.clear();
   fontAnswers_.clear();
   folderAnswers_.clear();
 }
@@ -195,6 +211,7 @@ bool ScriptedDialogs::RunOpenDialog(ui::OpenDialog& dialog) {
   ShownDialog shown{.kind = DialogKind::OpenDialog};
   shown.filter = dialog.filter;
   shown.multiSelect = dialog.multiSelect;
+  shown.mustExist = dialog.mustExist;
   shown.initialDir = dialog.initialDir;
   const size_t index = shown_.size();
   Record(std::move(shown));
@@ -211,6 +228,26 @@ bool ScriptedDialogs::RunOpenDialog(ui::OpenDialog& dialog) {
     ADD_FAILURE() << "scripted " << paths->size()
                   << " files for an open dialog without multi-select";
   dialog.SetFiles(std::move(*paths));
+  return true;
+}
+
+bool ScriptedDialogs::RunSaveDialog(ui::SaveDialog& dialog) {
+  ShownDialog shown{.kind = DialogKind::SaveDialog};
+  shown.filter = dialog.filter;
+  shown.initialDir = dialog.initialDir;
+  shown.fileName = dialog.fileName;
+  const size_t index = shown_.size();
+  Record(std::move(shown));
+  if (saveAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected save dialog, filter " << Quoted(dialog.filter);
+    return false;
+  }
+  auto script = std::move(saveAnswers_.front());
+  saveAnswers_.pop_front();
+  shown_[index].scripted = true;
+  std::optional<std::wstring> path = script(shown_[index]);
+  if (!path) return false;
+  dialog.fileName = std::move(*path);
   return true;
 }
 

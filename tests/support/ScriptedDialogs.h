@@ -16,7 +16,7 @@
 
 namespace testsupport {
 
-enum class DialogKind { MessageBox, Message, OpenDialog, FontDialog, FolderBrowser };
+enum class DialogKind { MessageBox, Message, OpenDialog, SaveDialog, FontDialog, FolderBrowser };
 
 // One dialog as the program showed it.
 struct ShownDialog {
@@ -24,13 +24,15 @@ struct ShownDialog {
   std::wstring text{};     // message box and notice text, folder browser instruction
   std::wstring caption{};  // message box caption
   UINT flags = 0;          // message box flags (buttons, icon, default button)
-  // The open dialog's settings at the moment it was shown.
+  // The open or save dialog's settings at the moment it was shown.
   std::wstring filter{};
   bool multiSelect = false;
+  bool mustExist = false;
   std::wstring initialDir{};
-  ui::Font font{};        // the font given to the font dialog
-  bool scripted = false;  // false: nobody expected it, and it was cancelled
-  int answer = 0;         // the message box button returned
+  std::wstring fileName{};  // the name the save dialog proposed
+  ui::Font font{};          // the font given to the font dialog
+  bool scripted = false;    // false: nobody expected it, and it was cancelled
+  int answer = 0;           // the message box button returned
 };
 
 // A dialog service for tests: each kind of dialog takes its answers from a queue, in order,
@@ -58,6 +60,10 @@ class ScriptedDialogs final : public ui::DialogService {
   void AnswerOpenDialog(
       std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)> answer);
   void CancelOpenDialog();
+  // The full path the save dialog returns; a function that answers nothing cancels it.
+  void AnswerSaveDialog(std::wstring path);
+  void AnswerSaveDialog(std::function<std::optional<std::wstring>(const ShownDialog&)> answer);
+  void CancelSaveDialog();
   void AnswerFontDialog(ui::Font font);
   void AnswerFontDialog(std::function<std::optional<ui::Font>(const ShownDialog&)> answer);
   void CancelFontDialog();
@@ -75,6 +81,7 @@ class ScriptedDialogs final : public ui::DialogService {
   int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override;
   void ShowMessage(std::wstring_view text) override;
   bool RunOpenDialog(ui::OpenDialog& dialog) override;
+  bool RunSaveDialog(ui::SaveDialog& dialog) override;
   bool RunFontDialog(ui::Font& font) override;
   std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override;
 
@@ -86,6 +93,7 @@ class ScriptedDialogs final : public ui::DialogService {
   std::deque<std::function<int(const ShownDialog&)>> messageBoxAnswers_;
   std::deque<std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)>>
       openAnswers_;
+  std::deque<std::function<std::optional<std::wstring>(const ShownDialog&)>> saveAnswers_;
   std::deque<std::function<std::optional<ui::Font>(const ShownDialog&)>> fontAnswers_;
   std::deque<std::function<std::optional<std::wstring>(const ShownDialog&)>> folderAnswers_;
 };

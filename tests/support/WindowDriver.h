@@ -141,6 +141,28 @@ int SelectedTab(HWND tabControl);
 // WM_CLOSE posted, as the close box does.
 void Close(HWND window);
 
+// --- Real input (SendInput): it goes to the window in front ---
+
+// Brings the window to the front and waits until it is the foreground window.
+void BringToFront(HWND window, Timeout timeout = kDefaultTimeout);
+// Presses the keys in order and releases them in reverse, as one chord: {VK_CONTROL, 'S'}.
+// Unlike a posted key message, the receiver sees the modifiers in its key state.
+void PressKeys(const std::vector<WORD>& keys);
+// Moves the mouse to the middle of the window (or a point of its client area) and clicks
+// the left button there.
+void MouseClick(HWND window);
+void MouseClick(HWND window, POINT clientPoint);
+// The window that has the keyboard focus in the window's thread (any process), or nullptr.
+HWND FocusOf(HWND window);
+// Opens the window's system menu from the keyboard (Alt+Space, the window brought to the
+// front), moves down to the item at `position` (from 0, separators not counted) and chooses it.
+void ChooseSystemMenuItem(HWND window, int position, Timeout timeout = kDefaultTimeout);
+
+// Drags `paths` as Explorer does, a CF_HDROP data object in DoDragDrop, from the screen's top
+// left corner onto `clientPoint` of `window`, moving the mouse there with SendInput, and drops
+// them. Returns the effect the target answered: DROPEFFECT_NONE when it refused the drop.
+DWORD DropFiles(HWND window, POINT clientPoint, const std::vector<std::wstring>& paths);
+
 // --- Message boxes ---
 
 struct MessageBoxInfo {

@@ -1,0 +1,137 @@
+// The shipped Parcelo.exe driven from this process with real input, as a user would: the
+// system menu, the keys of the project commands, drag and drop, the list's keys. The input
+// goes to the window in front, so these tests run alone.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+namespace driver = testsupport;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+constexpr wchar_t kCaption[] = L"Создать программу установки - Morvane Parcelo 1.2.1";
+enum SystemMenuItem { kOpen, kSave, kSaveAs };
+
+class ShippedBuilder : public ::testing::Test {
+ protected:
+  ShippedBuilder()
+      : parcelo(dist + L"\\Parcelo.exe", {}, {.currentDirectory = dist, .environment = {}}),
+        main(driver::WaitForWindow(parcelo.Id(), L"", kCaption)),
+        productName(driver::GetNthChild(main, L"Edit", 0)) {}
+  ~ShippedBuilder() override {
+    if (!parcelo.HasExited()) {
+      driver::Close(main);
+      parcelo.WaitForExit();
+    }
+  }
+
+  // The project file holds this text, in UTF-8.
+  void WaitForSaved(const std::wstring& path, const std::string& utf8) {
+    driver::WaitUntil(
+        [&] {
+          return platform::FileExists(path) && ReadFile(path).find(utf8) != std::string::npos;
+        },
+        "the project saved with " + utf8, parcelo.Id());
+  }
+
+  TempDir temp;
+  const std::wstring dist = platform::FullPath(driver::BesideTestExecutable(L"..\\dist"));
+  driver::ChildProcess parcelo;
+  const HWND main;
+  const HWND productName;
+};
+
+TEST_F(ShippedBuilder, SystemMenuSavesAndOpensThroughTheRealDialogs) {
+  const std::wstring path = temp / L"Атлас.parcelo";
+  driver::TypeText(productName, L"Атлас");
+  driver::ChooseSystemMenuItem(main, kSaveAs);
+  driver::AnswerOpenDialog(parcelo.Id(), {path});  // the save dialog, as the open one
+  WaitForSaved(path, "\xD0\x90\xD1\x82\xD0\xBB\xD0\xB0\xD1\x81");  // "Атлас"
+
+  driver::TypeText(productName, L"Другой");
+  driver::ChooseSystemMenuItem(main, kOpen);
+  driver::AnswerOpenDialog(parcelo.Id(), {path});
+  // Once the file has been read, before the changes are given up.
+  const driver::MessageBoxInfo question = driver::AnswerMessageBox(parcelo.Id(), IDNO);
+  EXPECT_EQ(question.caption, L"Проект");
+  EXPECT_EQ(question.text, L"Сохранить изменения в текущем проекте?");
+  EXPECT_EQ(question.buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+  driver::WaitForText(productName, L"Атлас");
+
+  // "Сохранить проект" writes into the file it came from, without a dialog.
+  driver::TypeText(productName, L"Атлас 2");
+  driver::ChooseSystemMenuItem(main, kSave);
+  WaitForSaved(path, "\xD0\x90\xD1\x82\xD0\xBB\xD0\xB0\xD1\x81 2");
+  EXPECT_EQ(driver::WindowText(main), kCaption) << "the designed caption stays";
+}
+
+TEST_F(ShippedBuilder, KeysSaveAndOpenWithTheFocusInAnEdit) {
+  driver::BringToFront(main);
+  driver::MouseClick(productName);
+  driver::WaitUntil([&] { return driver::FocusOf(main) == productName; },
+                    "the focus in the product name", parcelo.Id());
+  driver::TypeText(productName, L"Атлас");
+
+  const std::wstring path = temp / L"keys.parcelo";
+  driver::PressKeys({VK_CONTROL, 'S'});  // no file yet: as "как..."
+  driver::AnswerOpenDialog(parcelo.Id(), {path});
+  WaitForSaved(path, "\xD0\x90\xD1\x82\xD0\xBB\xD0\xB0\xD1\x81");
+
+  driver::BringToFront(main);
+  driver::TypeText(productName, L"Атлас 3");
+  driver::PressKeys({VK_CONTROL, 'S'});
+  WaitForSaved(path, "\xD0\x90\xD1\x82\xD0\xBB\xD0\xB0\xD1\x81 3");
+  EXPECT_EQ(driver::WindowText(productName), L"Атлас 3") << "the keys type nothing";
+
+  driver::PressKeys({VK_CONTROL, VK_SHIFT, 'S'});
+  driver::CancelOpenDialog(parcelo.Id());  // the save dialog
+  driver::BringToFront(main);
+  driver::PressKeys({VK_CONTROL, 'O'});  // unchanged since saved: no question
+  driver::CancelOpenDialog(parcelo.Id());
+  EXPECT_EQ(driver::WindowText(productName), L"Атлас 3");
+}
+
+TEST_F(ShippedBuilder, DroppedFilesAndAFolderListAndTheListsKeysWork) {
+  WriteFile(temp / L"single\\a.txt", "Hello");
+  WriteFile(temp / L"tree\\b.bin", "bb");
+  WriteFile(temp / L"tree\\sub\\c.txt", "sub");
+  const HWND count = driver::GetChild(main, L"Static", L"Всего файлов: 0");
+  RECT client;
+  GetClientRect(main, &client);
+  EXPECT_EQ(driver::DropFiles(main, {client.right / 2, client.bottom / 2},
+                              {temp / L"single\\a.txt", temp / L"tree"}),
+            DWORD{DROPEFFECT_COPY});
+  driver::WaitForText(count, L"Всего файлов: 3");
+  const HWND list = driver::GetNthChild(main, WC_LISTVIEWW, 0);
+  EXPECT_EQ(driver::ListViewRows(list),
+            (std::vector<std::vector<std::wstring>>{{L"a.txt", temp / L"single\\", L"5"},
+                                                    {L"b.bin", temp / L"tree", L"2"},
+                                                    {L"sub\\c.txt", temp / L"tree", L"3"}}));
+
+  // The drop brought the list in front. A click below the rows gives it the focus.
+  RECT listClient;
+  GetClientRect(list, &listClient);
+  driver::BringToFront(main);
+  driver::MouseClick(list, {listClient.right / 2, listClient.bottom - 4});
+  driver::WaitUntil([&] { return driver::FocusOf(main) == list; }, "the focus in the list",
+                    parcelo.Id());
+  driver::PressKeys({VK_CONTROL, 'A'});
+  driver::WaitUntil([&] { return driver::ListViewSelection(list).size() == 3; },
+                    "every row selected", parcelo.Id());
+  driver::PressKeys({VK_DELETE});
+  driver::WaitForText(count, L"Всего файлов: 0");
+}
+
+}  // namespace
