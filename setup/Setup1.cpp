@@ -34,6 +34,9 @@ ui::FormStyle Design() {
   style.minimizeBox = true;
   style.dialogFrame = false;  // a main window's single border, with the icon in its title
   style.programIcon = true;
+  // Page 1 shows 7 of the 19 controls: the start waits only for their windows, the others
+  // are made once it is on screen.
+  style.controlsOnDemand = true;
   return style;
 }
 
@@ -56,13 +59,6 @@ TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare)
   Memo1.SetVisible(false);
   CheckBox1.SetVisible(false);
 
-  // As on the designer's form, the labels lie beneath the windowed controls (the headline's
-  // box runs behind the memo), and the maker's label over the divider, which it interrupts.
-  constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  SetWindowPos(Label1.Handle(), HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
-  HWND aboveBevel = GetWindow(Bevel1.Handle(), GW_HWNDPREV);
-  SetWindowPos(Label3.Handle(), aboveBevel ? aboveBevel : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
-
   Edit1.OnChange = [this] { Edit1Change(); };
   Edit1.OnExit = [this] { Edit1Exit(); };
   Button1.OnClick = [this] { Button1Click(); };
@@ -78,6 +74,15 @@ TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare)
 
   // After the window exists, so that a failure leaves it in the state reached.
   ui::Dispatch([this] { FormCreate(); });
+
+  // As on the designer's form, the labels lie beneath the windowed controls (the headline's
+  // box runs behind the memo), and the maker's label over the divider, which it interrupts.
+  // The controls made later take their places among these.
+  CreateShownControls();
+  constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(Label1.Handle(), HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
+  HWND aboveBevel = GetWindow(Bevel1.Handle(), GW_HWNDPREV);
+  SetWindowPos(Label3.Handle(), aboveBevel ? aboveBevel : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
 }
 
 void TForm1::FormCreate() {

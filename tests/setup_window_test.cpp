@@ -354,6 +354,14 @@ TEST_F(SetupWindow, WelcomePage) {
   WritePackage(false, false);
   TForm1& f = Start();
   EXPECT_TRUE(Boxes().empty());
+  // Made before the window shows: only what page 1 shows, in the designed Z-order. Asking a
+  // control for its handle would make its window, so the window tree is read directly.
+  std::vector<HWND> made;
+  for (HWND c = GetWindow(f.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    made.push_back(c);
+  EXPECT_EQ(made, (std::vector<HWND>{f.Image1.Handle(), f.Label3.Handle(), f.Bevel1.Handle(),
+                                     f.Image2.Handle(), f.Button3.Handle(), f.Button4.Handle(),
+                                     f.Label1.Handle()}));
   EXPECT_EQ(TextOf(f.Handle()), L"Установка программы Лабиринт");
   EXPECT_EQ(State(), (PageState{L"Добро пожаловать в программу установки Лабиринт от Morvane. Эта "
                                 L"программа установит Лабиринт на ваш компьютер.",

@@ -28,6 +28,9 @@ class CheckBox : public Control {
   std::function<void()> OnClick;
   void HandleCommand(WORD code) override;
 
+ protected:
+  void WindowCreated() override;
+
  private:
   bool checked_ = false;
 };
@@ -42,6 +45,9 @@ class RadioButton : public Control {
   void SetChecked(bool checked);
   std::function<void()> OnClick;
   void HandleCommand(WORD code) override;
+
+ protected:
+  void WindowCreated() override;
 
  private:
   bool checked_ = false;

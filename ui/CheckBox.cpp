@@ -9,8 +9,12 @@ CheckBox::CheckBox(Control* parent, Rect bounds, std::wstring_view caption)
 void CheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
-  SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (window_) SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   if (OnClick) OnClick();
+}
+
+void CheckBox::WindowCreated() {
+  if (checked_) SendMessageW(window_, BM_SETCHECK, BST_CHECKED, 0);
 }
 
 void CheckBox::HandleCommand(WORD code) {

@@ -25,16 +25,8 @@ Control::Control(Control* parent, Rect bounds, const wchar_t* className, DWORD s
   id_ = form_->NextControlId();
   font_ = parent->font_;
   backColor_ = parent->backColor_;
-  const std::wstring caption(text);
-  window_ = CreateWindowExW(exStyle, className, caption.c_str(),
-                            style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Scale(bounds.left),
-                            Scale(bounds.top), Scale(bounds.width), Scale(bounds.height),
-                            parent->ClientHandle(), reinterpret_cast<HMENU>(INT_PTR{id_}),
-                            GetModuleHandleW(nullptr), nullptr);
-  if (!window_) ThrowCreationError();
-  Attach(window_, this);
-  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent->FontHandleOf()), FALSE);
-  for (Control* sibling : parent_->children_) sibling->SiblingCreated(*this);
+  creation_.reset(new Creation{className, style | WS_VISIBLE, exStyle, std::wstring(text)});
+  if (!form_->ControlsOnDemand()) CreateWindowNow();
   parent_->children_.push_back(this);
 }
 
@@ -53,10 +45,58 @@ Control::~Control() {
   if (brush_) DeleteObject(brush_);
 }
 
-// The window and its children are gone (the form's WM_NCDESTROY): the wrappers stay.
+// The window and its children are gone (the form's WM_NCDESTROY): the wrappers stay, and
+// the windows that waited never come.
 void Control::WindowGone() {
   window_ = nullptr;
+  creation_.reset();
   for (Control* child : children_) child->WindowGone();
+}
+
+HWND Control::Handle() const {
+  if (creation_) const_cast<Control*>(this)->CreateWindowNow();
+  return window_;
+}
+
+void Control::CreateWindowNow() {
+  // The parent's window first; made now, it brings this one along when this one shows.
+  if (parent_->Waiting()) parent_->Handle();
+  if (!creation_) return;
+  const std::unique_ptr<Creation> creation = std::move(creation_);
+  window_ = CreateWindowExW(creation->exStyle, creation->className, creation->text.c_str(),
+                            creation->style | WS_CHILD | WS_CLIPSIBLINGS, Scale(bounds_.left),
+                            Scale(bounds_.top), Scale(bounds_.width), Scale(bounds_.height),
+                            parent_->ClientHandle(), reinterpret_cast<HMENU>(INT_PTR{id_}),
+                            GetModuleHandleW(nullptr), nullptr);
+  if (!window_) ThrowCreationError();
+  Attach(window_, this);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandleOf()), FALSE);
+  const bool onDemand = form_->ControlsOnDemand();
+  if (onDemand) {
+    // A new child window goes to the bottom: this one goes to its declared place.
+    Control* earlier = nullptr;
+    for (Control* sibling : parent_->children_) {
+      if (sibling == this) break;
+      if (sibling->window_) earlier = sibling;
+    }
+    SetWindowPos(window_, earlier ? earlier->window_ : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  for (Control* sibling : parent_->children_) {
+    if (sibling == this) break;
+    if (sibling->window_) sibling->SiblingCreated(*this);
+  }
+  if (onDemand) {
+    WindowCreated();
+    CreateChildWindows(true);
+  }
+}
+
+void Control::CreateChildWindows(bool shownOnly) {
+  for (Control* child : children_) {
+    if (child->creation_ && (!shownOnly || child->Visible())) child->CreateWindowNow();
+    if (child->window_) child->CreateChildWindows(shownOnly);
+  }
 }
 
 void Control::ThrowCreationError() {
@@ -79,26 +119,43 @@ Control* Control::FromHandle(HWND window) {
 }
 
 bool Control::Visible() const {
+  if (creation_) return (creation_->style & WS_VISIBLE) != 0;
   return window_ && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Control::SetVisible(bool visible) {
+  if (creation_) {
+    SetStyleBit(WS_VISIBLE, visible);
+    // Shown, it is needed now; inside a parent that waits it comes with the parent.
+    if (visible && parent_->window_) CreateWindowNow();
+    return;
+  }
   if (Visible() != visible) ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 bool Control::Enabled() const {
+  if (creation_) return (creation_->style & WS_DISABLED) == 0;
   return window_ && IsWindowEnabled(window_);
 }
 
 void Control::SetEnabled(bool enabled) {
-  if (Enabled() != enabled) EnableWindow(window_, enabled);
+  if (creation_) {
+    SetStyleBit(WS_DISABLED, !enabled);
+  } else if (Enabled() != enabled) {
+    EnableWindow(window_, enabled);
+  }
+}
+
+void Control::SetStyleBit(DWORD bit, bool set) {
+  creation_->style = set ? creation_->style | bit : creation_->style & ~bit;
 }
 
 void Control::SetFocus() {
-  ::SetFocus(window_);
+  ::SetFocus(Handle());
 }
 
 std::wstring Control::Text() const {
+  if (creation_) return creation_->text;
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window_)), L'\0');
   if (!text.empty()) {
     text.resize(static_cast<size_t>(
@@ -108,13 +165,21 @@ std::wstring Control::Text() const {
 }
 
 void Control::SetText(std::wstring_view text) {
-  if (Text() == text) return;
-  SetWindowTextW(window_, std::wstring(text).c_str());
+  if (Text() != text) PutText(text);
+}
+
+void Control::PutText(std::wstring_view text) {
+  if (creation_) {
+    creation_->text = text;
+  } else if (window_) {
+    SetWindowTextW(window_, std::wstring(text).c_str());
+  }
 }
 
 void Control::SetFont(const Font& font) {
   font_ = font;
   fontHandle_ = FontHandle(font);
+  if (!window_) return;
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle_.Get()), TRUE);
   InvalidateRect(window_, nullptr, TRUE);
 }
@@ -128,11 +193,12 @@ void Control::SetBackColor(Color color) {
   if (color == backColor_) return;
   backColor_ = color;
   if (brush_) DeleteObject(std::exchange(brush_, nullptr));
-  InvalidateRect(window_, nullptr, TRUE);
+  if (window_) InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Control::SetBounds(Rect bounds) {
   bounds_ = bounds;
+  if (!window_) return;
   SetWindowPos(window_, nullptr, Scale(bounds.left), Scale(bounds.top), Scale(bounds.width),
                Scale(bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +19,19 @@ class Form;
 // form, declared in creation order, so creation order is also Z-order and tab order. The
 // parent routes WM_COMMAND, WM_NOTIFY and WM_CTLCOLOR* back to the control that sent them
 // (Control::FromHandle), which fires its own event through ui::Dispatch.
+//
+// On a form with controlsOnDemand a control's window waits until it is needed (FormStyle):
+// meanwhile the wrapper keeps its text, font, colours, enabled state, visibility and bounds
+// and puts them into the window when it is made, which takes its declared place in the
+// Z-order, just below the nearest earlier sibling that has a window.
 class Control {
  public:
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
-  HWND Handle() const { return window_; }
+  // The window, made now if it was waiting (with its parent's).
+  HWND Handle() const;
   int Id() const { return id_; }
   Form& OwnerForm() const { return *form_; }
 
@@ -73,9 +80,18 @@ class Control {
 
   // The window that children of this control are created in (a group box, a tab sheet).
   virtual HWND ClientHandle() const { return window_; }
+  // Sends what the kind of control needs once its window exists. A window made on demand
+  // gets the most derived one; a constructor whose window was made at once calls its own.
+  virtual void WindowCreated() {}
+  // Whether the window waits to be made.
+  bool Waiting() const { return creation_ != nullptr; }
+  // Makes the windows that wait below this control: those that show, or all of them.
+  void CreateChildWindows(bool shownOnly);
+  // The window text, put without reading it back first; kept while the window waits.
+  void PutText(std::wstring_view text);
   // Asks for Flush at the next servicing of the message queue.
   void Defer();
-  // Told of a control created after this one in the same parent.
+  // Told of a control whose window was made after this one's in the same parent.
   virtual void SiblingCreated(Control& /*sibling*/) {}
   // The brush of BackColor(), owned by the control.
   HBRUSH BackBrush() const;
@@ -99,11 +115,23 @@ class Control {
   friend void FlushDeferred();
 
  private:
+  // What CreateWindowEx needs, kept while the window waits; the style carries the
+  // visibility and the enabled state.
+  struct Creation {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
+    std::wstring text;
+  };
+
   // Marks a window as ours (nullptr: no longer).
   static void Attach(HWND window, Control* control);
   [[noreturn]] static void ThrowCreationError();
+  void CreateWindowNow();
+  void SetStyleBit(DWORD bit, bool set);
   void WindowGone();
   bool deferred_ = false;
+  std::unique_ptr<Creation> creation_;  // while the window waits
 };
 
 // Calls Flush of every control that deferred something; ProcessMessages and the message

@@ -15,13 +15,13 @@ Edit::Edit(Control* parent, Rect bounds, DWORD style, std::wstring_view text)
 void Edit::SetText(std::wstring_view text) {
   if (Text() == text) return;
   settingText_ = true;
-  SetWindowTextW(window_, std::wstring(text).c_str());
+  PutText(text);
   settingText_ = false;
   if (OnChange) OnChange();
 }
 
 void Edit::SetReadOnly(bool readOnly) {
-  SendMessageW(window_, EM_SETREADONLY, readOnly, 0);
+  SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0);
   InvalidateRect(window_, nullptr, TRUE);
 }
 

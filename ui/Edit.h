@@ -62,6 +62,9 @@ class Memo : public Control {
   // Replaces every line; the lines are joined by CR LF.
   void SetLines(const std::vector<std::wstring>& lines);
   HBRUSH HandleCtlColor(HDC dc) override;
+
+ protected:
+  void WindowCreated() override;
 };
 
 }  // namespace ui

@@ -41,7 +41,8 @@ ATOM Form::RegisterWindowClass(const wchar_t* name, HICON icon) {
   return RegisterClassExW(&windowClass);
 }
 
-Form::Form(Application& app, const FormStyle& style) : app_(app), closeHides_(style.closeHides) {
+Form::Form(Application& app, const FormStyle& style)
+    : app_(app), closeHides_(style.closeHides), controlsOnDemand_(style.controlsOnDemand) {
   ATOM formClass = 0;
   if (style.programIcon) {
     static const ATOM iconClass = RegisterWindowClass(kIconFormClass, app.MainIcon());
@@ -79,7 +80,19 @@ Form::~Form() {
 }
 
 void Form::Show() {
+  if (!controlsOnDemand_) {
+    ShowWindow(window_, SW_SHOW);
+    return;
+  }
+  CreateShownControls();
   ShowWindow(window_, SW_SHOW);
+  if (restPosted_) return;
+  restPosted_ = true;
+  Post([this] {
+    // Posted calls come before painting: what shows is painted first.
+    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CreateChildWindows(false);
+  });
 }
 
 void Form::Hide() {

@@ -25,6 +25,12 @@ struct FormStyle {
   bool programIcon = false;
   // A secondary form whose close box only hides it, as a progress window.
   bool closeHides = false;
+  // Each control's window is made when first needed, for a window that shows a small part
+  // of its controls at a time (the pages of a wizard): Show makes those that show, each
+  // created in its final state, and the rest follow once the window has been painted. The
+  // form's controls are its members, made with it; list views and tab controls, which set
+  // up their windows as they are made, are not for such a form.
+  bool controlsOnDemand = false;
   Color color = kButtonFace;
   Font font = DefaultFont();
   Form* owner = nullptr;  // stays above its owner and goes with it
@@ -39,6 +45,7 @@ class Form : public Control {
   Form(Application& app, const FormStyle& style);
   ~Form() override;
 
+  // With controlsOnDemand, makes the windows of the controls that show first.
   void Show();
   void Hide();
   // As the close box: asks OnCloseQuery, then hides (closeHides) or destroys the window.
@@ -64,6 +71,11 @@ class Form : public Control {
   // A key message that is one of the commands' keys, turned into its command.
   bool TranslateKey(MSG& message) const;
 
+  bool ControlsOnDemand() const { return controlsOnDemand_; }
+  // With controlsOnDemand: makes the windows of the controls that show now, as Show does
+  // first; for a form that arranges their Z-order before it shows.
+  void CreateShownControls() { CreateChildWindows(true); }
+
   // The next control id of this form; never IDOK or IDCANCEL, so Enter and Esc, which
   // IsDialogMessage turns into those ids, press no control.
   int NextControlId() { return nextId_++; }
@@ -83,6 +95,8 @@ class Form : public Control {
 
   Application& app_;
   bool closeHides_ = false;
+  bool controlsOnDemand_ = false;
+  bool restPosted_ = false;  // the windows of the hidden controls are asked for
   int nextId_ = 100;
   HWND focus_ = nullptr;  // not owned: the control that had the focus when it was left
   FormCommands* commands_ = nullptr;

@@ -12,11 +12,15 @@ Image::Image(Control* parent, Rect bounds, int resourceId, Kind kind)
   const int height = kind == Kind::Icon ? Scale(bounds.height) : 0;
   picture_ = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), type, width,
                         height, LR_DEFAULTCOLOR);
-  if (picture_) {
-    SendMessageW(window_, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(picture_));
-    SetWindowPos(window_, nullptr, 0, 0, Scale(bounds.width), Scale(bounds.height),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  if (window_) Image::WindowCreated();
+}
+
+void Image::WindowCreated() {
+  if (!picture_) return;
+  SendMessageW(window_, STM_SETIMAGE, kind_ == Kind::Icon ? IMAGE_ICON : IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(picture_));
+  SetWindowPos(window_, nullptr, 0, 0, Scale(bounds_.width), Scale(bounds_.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Image::~Image() {
@@ -32,8 +36,12 @@ Image::~Image() {
 
 Bevel::Bevel(Control* parent, Rect bounds)
     : Control(parent, bounds, L"STATIC", SS_ETCHEDHORZ, 0, {}) {
+  if (window_) Bevel::WindowCreated();
+}
+
+void Bevel::WindowCreated() {
   // The etched line sizes itself when it is made; it keeps the bounds it was given.
-  SetBounds(bounds);
+  SetBounds(bounds_);
 }
 
 }  // namespace ui

@@ -11,6 +11,9 @@ class Image : public Control {
   Image(Control* parent, Rect bounds, int resourceId, Kind kind = Kind::Bitmap);
   ~Image() override;
 
+ protected:
+  void WindowCreated() override;
+
  private:
   HANDLE picture_ = nullptr;  // owned
   Kind kind_;
@@ -20,6 +23,9 @@ class Image : public Control {
 class Bevel : public Control {
  public:
   Bevel(Control* parent, Rect bounds);
+
+ protected:
+  void WindowCreated() override;
 };
 
 }  // namespace ui

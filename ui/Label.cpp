@@ -31,16 +31,21 @@ void Label::SetText(std::wstring_view text) {
 }
 
 void Label::Flush() {
-  if (caption_ == shown_ || !window_) return;
-  SetWindowTextW(window_, caption_.c_str());
+  if (caption_ == shown_ || (!window_ && !Waiting())) return;
+  PutText(caption_);
   shown_ = caption_;
+  if (style_.autoSize) FitToText();
+}
+
+void Label::WindowCreated() {
+  // Sized in screen pixels, which the design bounds may round away.
   if (style_.autoSize) FitToText();
 }
 
 void Label::SetTextColor(Color color) {
   if (font_.color == color) return;
   font_.color = color;
-  InvalidateRect(window_, nullptr, TRUE);
+  if (window_) InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Label::SetFont(const Font& font) {
@@ -69,7 +74,8 @@ void Label::FitToText() {
   SelectObject(dc, oldFont);
   bounds_.width = Unscale(area.right);
   bounds_.height = Unscale(area.bottom);
-  SetWindowPos(window_, nullptr, 0, 0, area.right, area.bottom,
+  if (window_)
+    SetWindowPos(window_, nullptr, 0, 0, area.right, area.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -27,6 +27,9 @@ class Label : public Control {
   HBRUSH HandleCtlColor(HDC dc) override;
   void Flush() override;
 
+ protected:
+  void WindowCreated() override;
+
  private:
   void FitToText();
 

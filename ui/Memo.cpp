@@ -16,6 +16,10 @@ DWORD MemoWindowStyle(const MemoStyle& style) {
 Memo::Memo(Control* parent, Rect bounds, MemoStyle style)
     : Control(parent, bounds, L"EDIT", MemoWindowStyle(style), WS_EX_CLIENTEDGE, {}) {
   backColor_ = kWindow;
+  if (window_) Memo::WindowCreated();
+}
+
+void Memo::WindowCreated() {
   // Without this the control stops taking text at 32,767 characters, silently.
   SendMessageW(window_, EM_SETLIMITTEXT, 0, 0);
 }
@@ -49,7 +53,7 @@ void Memo::SetLines(const std::vector<std::wstring>& lines) {
   // Lines() takes a final line break as the end of the last line: an empty last line needs
   // one of its own.
   if (!lines.empty() && lines.back().empty()) text += L"\r\n";
-  SetWindowTextW(window_, text.c_str());
+  PutText(text);
 }
 
 HBRUSH Memo::HandleCtlColor(HDC dc) {

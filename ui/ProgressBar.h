@@ -11,6 +11,9 @@ class ProgressBar : public Control {
   int Position() const { return position_; }
   void SetPosition(int position);  // nothing is sent when it is already there
 
+ protected:
+  void WindowCreated() override;
+
  private:
   int position_ = 0;
 };
