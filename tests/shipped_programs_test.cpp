@@ -1,5 +1,5 @@
 // Every program in dist/ carries the version of Version.h in its version resource, and no link
-// time, so that two builds of one commit give the same bytes.
+// time, so that two builds of one commit give the same bytes; the launcher stays small.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -102,6 +102,13 @@ TEST_F(ShippedPrograms, CarryTheVersion) {
     EXPECT_EQ(info.fileVersion, L"" PARCELO_FILE_VERSION);
     EXPECT_EQ(info.productVersion, L"" PARCELO_VERSION);
   }
+}
+
+// The launcher travels inside every package.
+TEST_F(ShippedPrograms, LauncherStaysWithinItsBudget) {
+  const std::string launcher = testsupport::ReadFile(dist + L"\\Parcelo.dat");
+  ASSERT_FALSE(launcher.empty());
+  EXPECT_LE(launcher.size(), size_t{256} * 1024);
 }
 
 }  // namespace
