@@ -56,10 +56,6 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
   file.WriteBuffer(bytes.data(), bytes.size());
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
-
 // Sleeps until the archiver has ended, handling every message that wakes the builder, so
 // that its windows stay painted meanwhile.
 DWORD WaitForEnd(const platform::Process& archiver) {
@@ -119,7 +115,7 @@ std::wstring RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
   WriteBytes(prefix + kCommentFileName, CommentFileText(job));
 
   // By its full path, so that no other WinRAR.exe on the search path is started.
-  const std::wstring folder = FolderOf(platform::FullPath(job.archiverPath));
+  const std::wstring folder = platform::FolderOf(platform::FullPath(job.archiverPath));
   const platform::Process archiver =
       platform::ShellOpen(folder + kArchiverName, ArchiverCommandLine(job), folder);
   const DWORD exitCode = WaitForEnd(archiver);

@@ -1,16 +1,13 @@
 // TForm1's project commands: the window kept as a project file and made again from one.
 #include "builder/Create1.h"
 #include "builder/ReopenList.h"
+#include "platform/Text.h"
 #include "ui/MessageQueue.h"
 
 namespace {
 
 constexpr wchar_t kProjectFilter[] = L"Проекты Parcelo (*.parcelo)|*.parcelo|Все файлы (*.*)|*.*";
 constexpr wchar_t kProjectCaption[] = L"Проект";
-
-std::wstring FolderOf(const std::wstring& path) {
-  return path.substr(0, path.find_last_of(L'\\') + 1);
-}
 
 std::wstring NameOf(const std::wstring& path) {
   return path.substr(path.find_last_of(L'\\') + 1);
@@ -47,7 +44,7 @@ void TForm1::OpenProjectClick() {
   OpenDialog2.initialDir = projectFolder_;
   if (!OpenDialog2.Execute()) return;
   // The folder is kept even when the file is refused: the right one may lie beside it.
-  projectFolder_ = FolderOf(OpenDialog2.FileName());
+  projectFolder_ = platform::FolderOf(OpenDialog2.FileName());
   OpenProject(OpenDialog2.FileName());
 }
 
@@ -66,7 +63,7 @@ void TForm1::OpenProject(const std::wstring& path) {
   if (!ConfirmReplace()) return;
   ApplyProject(project);
   projectPath_ = path;
-  projectFolder_ = FolderOf(path);
+  projectFolder_ = platform::FolderOf(path);
   unchanged_ = ProjectState();
 }
 
@@ -113,7 +110,7 @@ bool TForm1::SaveProjectAs() {
   SaveDialog1.fileName =
       projectPath_.empty() ? ProposedName(LabeledEdit1.Text()) : NameOf(projectPath_);
   if (!SaveDialog1.Execute()) return false;
-  projectFolder_ = FolderOf(SaveDialog1.fileName);
+  projectFolder_ = platform::FolderOf(SaveDialog1.fileName);
   SaveProjectTo(SaveDialog1.fileName);
   return true;
 }

@@ -12,15 +12,6 @@ namespace {
 
 using platform::DecimalText;
 
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
-
 // Composes the text of a project file, one value a line.
 class Writer {
  public:
@@ -115,7 +106,7 @@ ProjectFileError::ProjectFileError(std::wstring_view path, std::wstring_view pro
 
 void SaveProjectFile(const std::wstring& path, const ProjectFile& project) {
   const ProjectPaths paths(path);
-  platform::ReplaceFileContent(path, ToUtf8(Writer(paths).Compose(project)));
+  platform::ReplaceFileContent(path, platform::ToUtf8(Writer(paths).Compose(project)));
 }
 
 Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> entries,

@@ -1,6 +1,7 @@
 #include "console/ConsoleOutput.h"
 
 #include "package/TextFile.h"
+#include "platform/Text.h"
 
 namespace console {
 namespace {
@@ -45,11 +46,7 @@ void ConsoleOutput::Write(const Stream& stream, std::wstring_view text) {
     }
     return;
   }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
+  const std::string bytes = platform::ToUtf8(text);
   for (std::string_view left = bytes; !left.empty();) {
     DWORD written = 0;
     if (!WriteFile(stream.handle, left.data(), static_cast<DWORD>(left.size()), &written,

@@ -10,6 +10,9 @@ namespace platform {
 // digit grouping. (std::to_wstring would bring in the C library's whole wide printf.)
 std::wstring DecimalText(int64_t value);
 
+// UTF-8, as our logs, project files and redirected console output carry text.
+std::string ToUtf8(std::wstring_view text);
+
 // Equal when the letter case is ignored, as the file system compares names.
 bool SameText(std::wstring_view a, std::wstring_view b);
 
@@ -21,6 +24,11 @@ inline bool EndsWithText(std::wstring_view text, std::wstring_view end) {
 // "\" and "/" both separate the levels of a path on Windows.
 inline bool IsPathSeparator(wchar_t c) {
   return c == L'\\' || c == L'/';
+}
+
+// The folder part of a path with its "\" ("C:\Docs\" of "C:\Docs\a.txt"); empty without one.
+inline std::wstring FolderOf(std::wstring_view path) {
+  return std::wstring(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
 // Whether the text begins with a drive: a letter and a colon.

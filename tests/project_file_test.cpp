@@ -10,6 +10,7 @@
 #include "package/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
 
@@ -25,14 +26,7 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
-std::string Utf8(std::wstring_view text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
+using platform::ToUtf8;
 
 // Every value away from its initial one.
 ProjectFile FullProject(const std::wstring& folder) {
@@ -82,7 +76,7 @@ class ProjectFileTest : public ::testing::Test {
   }
   // The refusal of a file of this text, or "" when it loads.
   std::wstring Refusal(std::wstring_view text) {
-    WriteFile(path, Utf8(text));
+    WriteFile(path, ToUtf8(text));
     try {
       LoadProjectFile(path);
     } catch (const ProjectFileError& error) {
@@ -164,10 +158,10 @@ TEST_F(ProjectFileTest, PathsBelowItsFolderMoveWithTheProject) {
 
   const std::string text = ReadFile(old + L"\\p.parcelo");
   for (const std::string& line :
-       {"DefaultPath = " + Utf8(old), std::string("OutputFolder = .\\"),
+       {"DefaultPath = " + ToUtf8(old), std::string("OutputFolder = .\\"),
         std::string("ArchiverPath = tools\\WinRAR.exe"), std::string("Folder = bin\r\n"),
         std::string("Folder = .\r\n"), std::string("File = notes.txt"),
-        "File = " + Utf8(outside)})
+        "File = " + ToUtf8(outside)})
     EXPECT_NE(text.find(line + (line.ends_with("\n") ? "" : "\r\n")), std::string::npos)
         << line << " in\n" << text;
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/Text.h"
+
 namespace testsupport {
 
 namespace {
@@ -359,13 +361,7 @@ DWORD ProcessOf(HWND window) {
 }
 
 std::string Utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
+  return platform::ToUtf8(text);
 }
 
 std::string DescribeWindows(DWORD processId) {
