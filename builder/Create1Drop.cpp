@@ -1,17 +1,13 @@
 // TForm1 takes files, folders and projects dragged onto it.
-#include <algorithm>
-#include <cwctype>
-
 #include "builder/Create1.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace {
 
 bool IsProjectFile(const std::wstring& path) {
   const std::wstring_view extension = builder::kProjectExtension;
-  if (path.size() <= extension.size()) return false;
-  return std::equal(extension.begin(), extension.end(), path.end() - extension.size(),
-                    [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+  return path.size() > extension.size() && platform::EndsWithText(path, extension);
 }
 
 }  // namespace
