@@ -7,6 +7,7 @@
 #include "package/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/Handle.h"
+#include "platform/SystemPath.h"
 #include "platform/Text.h"
 
 namespace package {
@@ -37,7 +38,7 @@ void IniWriter::WriteBool(std::wstring_view section, std::wstring_view key, bool
 
 void IniWriter::SaveTo(const std::wstring& path) const {
   // The same access and sharing as the profile functions use when they flush a file.
-  platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
+  platform::UniqueHandle file(CreateFileW(platform::SystemPath(path).c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw platform::IniWriteError(path);

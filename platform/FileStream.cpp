@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Error.h"
+#include "platform/SystemPath.h"
 
 namespace platform {
 namespace {
@@ -13,7 +14,7 @@ constexpr size_t kMaxTransfer = 1u << 30;
 HANDLE Open(const std::wstring& path, DWORD access, DWORD disposition,
             Sharing sharing = Sharing::Exclusive) {
   const DWORD share = sharing == Sharing::ShareRead ? FILE_SHARE_READ : 0;
-  return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+  return CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
 
