@@ -15,7 +15,7 @@ namespace {
 
 class ImmediateWriters final : public FileWriters {
  public:
-  void WaitForWay(const std::wstring&) override {}
+  void WaitForWay(const std::wstring&, std::wstring_view) override {}
 
   void Begin(int64_t entry, const std::wstring& target) override {
     entry_ = entry;

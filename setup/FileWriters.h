@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/FileStream.h"
 
@@ -28,8 +29,9 @@ class FileWriters {
   virtual ~FileWriters() = default;
 
   // Waits until no file in flight is `target` or a folder on its way, and there is room for
-  // one more file.
-  virtual void WaitForWay(const std::wstring& target) = 0;
+  // one more file. `name`, the entry's name below the installation folder, decides whether
+  // its file must be alone in flight (TargetsInFlight).
+  virtual void WaitForWay(const std::wstring& target, std::wstring_view name) = 0;
   // Starts the file of `entry` at `target`, right after WaitForWay for the same target.
   virtual void Begin(int64_t entry, const std::wstring& target) = 0;
   // Room for the next `size` bytes of the file begun last, at most one block; Hand passes

@@ -135,7 +135,7 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
                               ini::kDefaultEntrySize);
       if (entrySize < 0) throw DamagedPackageError(data.Path());
       const std::wstring target = folder.TargetOf(name);
-      writers.WaitForWay(target);
+      writers.WaitForWay(target, name);
       CheckWriters(writers);
       folders.MakeFolderOf(target);
       writers.Begin(n, target);

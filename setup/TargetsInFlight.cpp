@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace setup {
 
@@ -17,8 +20,28 @@ std::wstring TargetsInFlight::KeyOf(const std::wstring& target) {
   return key;
 }
 
-int64_t TargetsInFlight::Blocking(const std::wstring& key) {
+bool TargetsInFlight::HasShortLevel(std::wstring_view name) {
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = start;
+    while (end < name.size() && !platform::IsPathSeparator(name[end])) ++end;
+    const std::wstring_view level = name.substr(start, end - start);
+    const size_t dot = level.find(L'.');
+    const size_t base = std::min(dot, level.size());
+    const size_t tilde = level.find(L'~');
+    if (base <= 8 && (dot == std::wstring_view::npos || level.size() - dot - 1 <= 3) &&
+        level.find(L'.', base + 1) == std::wstring_view::npos && tilde != std::wstring_view::npos &&
+        tilde > 0 && tilde + 1 < base &&
+        level[tilde + 1] >= L'0' && level[tilde + 1] <= L'9')
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+int64_t TargetsInFlight::Blocking(const std::wstring& key, bool shortName) {
   if (entries_.empty()) return 0;
+  if (shortName) return entries_.begin()->second;
+  if (shortEntry_ != 0) return shortEntry_;
   // Each folder on the way, from the outermost, then the target itself.
   for (size_t end = key.find(L'\\');; end = key.find(L'\\', end + 1)) {
     level_.assign(key, 0, end);
@@ -28,12 +51,16 @@ int64_t TargetsInFlight::Blocking(const std::wstring& key) {
   }
 }
 
-void TargetsInFlight::Add(std::wstring key, int64_t entry) {
+void TargetsInFlight::Add(std::wstring key, int64_t entry, bool shortName) {
   entries_[std::move(key)] = entry;
+  if (shortName) shortEntry_ = entry;
 }
 
 void TargetsInFlight::Remove(const std::wstring& key) {
-  entries_.erase(key);
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return;
+  if (found->second == shortEntry_) shortEntry_ = 0;
+  entries_.erase(found);
 }
 
 }  // namespace setup

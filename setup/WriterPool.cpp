@@ -50,12 +50,13 @@ WriterPool::~WriterPool() {
 
 // The window's thread.
 
-void WriterPool::WaitForWay(const std::wstring& target) {
+void WriterPool::WaitForWay(const std::wstring& target, std::wstring_view name) {
   nextKey_ = TargetsInFlight::KeyOf(target);
+  nextShort_ = TargetsInFlight::HasShortLevel(name);
   ExclusiveLock lock(lock_);
   for (;;) {
     CollectLocked();
-    const int64_t blocking = targets_.Blocking(nextKey_);
+    const int64_t blocking = targets_.Blocking(nextKey_, nextShort_);
     if (blocking == 0 && filesHeld_ < limits_.files) return;
     // Once full, room for half the files at once, so that a wait is not paid for each one.
     WaitLocked(blocking != 0 ? Wake{.entry = blocking} : Wake{.files = Signed(limits_.files / 2)});
@@ -64,7 +65,7 @@ void WriterPool::WaitForWay(const std::wstring& target) {
 
 void WriterPool::Begin(int64_t entry, const std::wstring& target) {
   auto job = std::make_unique<Job>(entry, target, nextKey_);
-  targets_.Add(std::move(nextKey_), entry);
+  targets_.Add(std::move(nextKey_), entry, nextShort_);
   ExclusiveLock lock(lock_);
   (lastQueued_ ? lastQueued_->next : firstQueued_) = job.get();
   lastQueued_ = job.get();
