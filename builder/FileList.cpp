@@ -48,8 +48,8 @@ constexpr wchar_t kLoop[] =
 
 // The length of a file opened as the build will open it, or the error that prevents that.
 bool MeasureFile(const std::wstring& path, int64_t& size, DWORD& error) {
-  platform::UniqueHandle file(CreateFileW(platform::SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::UniqueHandle file(CreateFileW(platform::SystemPath(path).c_str(), GENERIC_READ, 0,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER length;
   if (!file || !GetFileSizeEx(file.Get(), &length)) {
     error = GetLastError();
@@ -68,9 +68,10 @@ struct FolderId {
 
 // The folder that `path` leads to, links followed.
 std::optional<FolderId> IdentifyFolder(const std::wstring& path, DWORD& error) {
-  platform::UniqueHandle folder(CreateFileW(
-      platform::SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  platform::UniqueHandle folder(
+      CreateFileW(platform::SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) {
     error = GetLastError();
@@ -208,8 +209,9 @@ void FileList::AddFolder(const std::wstring& scanRoot, AddReport& report,
 void FileList::Scan(const std::wstring& folder, ScanState& state) {
   const std::wstring prefix = platform::IncludeTrailingBackslash(folder);
   WIN32_FIND_DATAW found;
-  FindHandle search(FindFirstFileExW(platform::SystemPath(prefix + L"*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  FindHandle search(FindFirstFileExW(platform::SystemPath(prefix + L"*").c_str(), FindExInfoBasic,
+                                     &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH));
   if (!search.Valid()) {
     // A drive root has no "." entry: an empty one finds nothing at all.
     if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND)

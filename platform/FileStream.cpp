@@ -14,8 +14,8 @@ constexpr size_t kMaxTransfer = 1u << 30;
 HANDLE Open(const std::wstring& path, DWORD access, DWORD disposition,
             Sharing sharing = Sharing::Exclusive) {
   const DWORD share = sharing == Sharing::ShareRead ? FILE_SHARE_READ : 0;
-  return CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  return CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ UniqueHandle CreateTemporaryFile(const std::wstring& folder, std::wstring& name,
   for (unsigned tried = 0; tried < 0x10000; ++tried) {
     const unsigned unique = (start + tried) & 0xFFFF;
     name = folder + L"prc";
-    for (int shift = 12; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(unique >> shift) & 15];
+    for (int shift = 12; shift >= 0; shift -= 4)
+      name += L"0123456789ABCDEF"[(unique >> shift) & 15];
     name += L".tmp";
     UniqueHandle file(CreateFileW(SystemPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -100,8 +101,8 @@ void DeleteFileIfExists(const std::wstring& path) {
 }
 
 bool TryCreateEmptyFile(const std::wstring& path) {
-  UniqueHandle handle(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle handle(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return static_cast<bool>(handle);
 }
 

@@ -23,7 +23,8 @@ std::wstring LineText(std::wstring_view drive, int64_t freeBytes) {
 
 int64_t ShareFree(const std::wstring& shareRoot) {
   ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExW(platform::SystemPath(shareRoot).c_str(), &available, nullptr, nullptr)) return -1;
+  if (!GetDiskFreeSpaceExW(platform::SystemPath(shareRoot).c_str(), &available, nullptr, nullptr))
+    return -1;
   return static_cast<int64_t>(available.QuadPart);
 }
 

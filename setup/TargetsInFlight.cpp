@@ -30,8 +30,7 @@ bool TargetsInFlight::HasShortLevel(std::wstring_view name) {
     const size_t tilde = level.find(L'~');
     if (base <= 8 && (dot == std::wstring_view::npos || level.size() - dot - 1 <= 3) &&
         level.find(L'.', base + 1) == std::wstring_view::npos && tilde != std::wstring_view::npos &&
-        tilde > 0 && tilde + 1 < base &&
-        level[tilde + 1] >= L'0' && level[tilde + 1] <= L'9')
+        tilde > 0 && tilde + 1 < base && level[tilde + 1] >= L'0' && level[tilde + 1] <= L'9')
       return true;
     start = end + 1;
   }

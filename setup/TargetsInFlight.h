@@ -33,7 +33,7 @@ class TargetsInFlight {
  private:
   std::unordered_map<std::wstring, int64_t> entries_;
   int64_t shortEntry_ = 0;  // the file of a short name in flight, alone
-  std::wstring level_;  // reused, so that a look-up allocates nothing
+  std::wstring level_;      // reused, so that a look-up allocates nothing
 };
 
 }  // namespace setup

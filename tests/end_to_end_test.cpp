@@ -93,22 +93,26 @@ TEST_F(EndToEnd, LongPathsInstallByteIdentical) {
   for (size_t length : {300, 1000}) {
     SCOPED_TRACE(length);
     project.entries.clear();
-    const std::wstring source = testsupport::LongPathBelow(dir / (L"src" + std::to_wstring(length)), length);
+    const std::wstring source =
+        testsupport::LongPathBelow(dir / (L"src" + std::to_wstring(length)), length);
     for (const auto& [name, size] :
          {std::pair{L"a.txt", 1}, {L"Папка\\блок и байт.bin", 200001}, {L"пусто", 0}}) {
       testsupport::WriteFile(source + L"\\" + name, testsupport::Pattern(size, length));
       project.entries.push_back({name, source, std::to_wstring(size)});
     }
-    project.outputFolder = testsupport::LongPathBelow(dir / (L"out" + std::to_wstring(length)), length);
+    project.outputFolder =
+        testsupport::LongPathBelow(dir / (L"out" + std::to_wstring(length)), length);
     Build();
     ASSERT_EQ(shown, Log{L"notice:Установочная программа создана"});
     shown.clear();
-    const std::wstring target = testsupport::LongPathBelow(dir / (L"installed" + std::to_wstring(length)), length);
+    const std::wstring target =
+        testsupport::LongPathBelow(dir / (L"installed" + std::to_wstring(length)), length);
     InstallInto(target);
     EXPECT_EQ(view.headline, L"Установка завершена, нажмите \"Готово\" для выхода.");
     for (const auto& entry : project.entries) {
       SCOPED_TRACE(testing::PrintToString(entry.relativeName));
-      EXPECT_EQ(ReadFile(target + L"\\" + entry.relativeName), ReadFile(package::SourcePath(entry)));
+      EXPECT_EQ(ReadFile(target + L"\\" + entry.relativeName),
+                ReadFile(package::SourcePath(entry)));
     }
   }
 }

@@ -646,11 +646,20 @@ TEST(TargetsInFlight, ShortLevels) {
     const wchar_t* name;
     bool isShort;
   } cases[] = {
-      {L"PROGRA~1\\a.txt", true},   {L"sub/DOKUM~12.TXT", true}, {L"a\\b\\x~9", true},
-      {L"ABCDEF~1.HTM\\", true},    {L"Program Files\\a.txt", false},
-      {L"PROGRAM~FILES\\a", false}, {L"TOOLONGN~1", false},       {L"NAME~1.HTML", false},
-      {L"A~1.B.C", false},          {L"~1", false},               {L"NAME~", false},
-      {L"NAME~X.TXT", false},       {L"readme.txt", false},       {L"", false},
+      {L"PROGRA~1\\a.txt", true},
+      {L"sub/DOKUM~12.TXT", true},
+      {L"a\\b\\x~9", true},
+      {L"ABCDEF~1.HTM\\", true},
+      {L"Program Files\\a.txt", false},
+      {L"PROGRAM~FILES\\a", false},
+      {L"TOOLONGN~1", false},
+      {L"NAME~1.HTML", false},
+      {L"A~1.B.C", false},
+      {L"~1", false},
+      {L"NAME~", false},
+      {L"NAME~X.TXT", false},
+      {L"readme.txt", false},
+      {L"", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(setup::TargetsInFlight::HasShortLevel(c.name), c.isShort)

@@ -153,7 +153,8 @@ TEST_F(LauncherEndToEnd, InstallsThroughItsWindowByteIdentical) {
 TEST_F(LauncherEndToEnd, LongPathsFromTheScanToTheInstalledTree) {
   for (size_t length : {300, 1000}) {
     SCOPED_TRACE(length);
-    const std::wstring source = testsupport::LongPathBelow(dir / (L"src" + std::to_wstring(length)), length);
+    const std::wstring source =
+        testsupport::LongPathBelow(dir / (L"src" + std::to_wstring(length)), length);
     const std::vector<std::pair<std::wstring, std::string>> files = {
         {L"a.txt", "a"},
         {L"пусто.txt", ""},
@@ -172,7 +173,8 @@ TEST_F(LauncherEndToEnd, LongPathsFromTheScanToTheInstalledTree) {
     saved.productName = project.productName;
     saved.companyName = project.companyName;
     saved.outputFolder = dir / (L"package" + std::to_wstring(length));
-    saved.defaultPath = testsupport::LongPathBelow(dir / (L"Установлено" + std::to_wstring(length)), length);
+    saved.defaultPath =
+        testsupport::LongPathBelow(dir / (L"Установлено" + std::to_wstring(length)), length);
     saved.files = list.Record();
     const std::wstring projectPath = source + L"\\..\\Лабиринт.parcelo";
     builder::SaveProjectFile(projectPath, saved);

@@ -57,8 +57,8 @@ HANDLE WINAPI RecordFindFirstFileEx(LPCWSTR pattern, FINDEX_INFO_LEVELS level, L
   Record(pattern);
   return originalFindFirstFileEx(pattern, level, data, search, filter, flags);
 }
-BOOL WINAPI RecordGetDiskFreeSpaceEx(LPCWSTR path, PULARGE_INTEGER available,
-                                     PULARGE_INTEGER total, PULARGE_INTEGER free) {
+BOOL WINAPI RecordGetDiskFreeSpaceEx(LPCWSTR path, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                                     PULARGE_INTEGER free) {
   Record(path);
   return originalGetDiskFreeSpaceEx(path, available, total, free);
 }
