@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::wstring SystemPath(const std::wstring& path) {
+std::wstring SystemPath(std::wstring path) {
   constexpr size_t kPlainLimit = MAX_PATH - 12;
   if (path.size() < kPlainLimit || path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
     return path;

@@ -10,6 +10,6 @@ namespace platform {
 // "\\?\" form ("\\?\UNC\server\share\..." for a share), which Windows takes past MAX_PATH
 // without long-path support. Shorter paths and those in the "\\?\" or "\\.\" form pass as they
 // are.
-std::wstring SystemPath(const std::wstring& path);
+std::wstring SystemPath(std::wstring path);
 
 }  // namespace platform

@@ -8,6 +8,23 @@
 #include "platform/Text.h"
 
 namespace setup {
+namespace {
+
+// "PROGRA~1", "DOKUM~12.TXT": a base of at most 8 characters that ends in a "~" and digits
+// after at least one other, then at most one "." and 3 more.
+bool IsShortLevel(std::wstring_view level) {
+  const size_t dot = std::min(level.find(L'.'), level.size());
+  const std::wstring_view base = level.substr(0, dot);
+  const std::wstring_view extension = level.substr(std::min(dot + 1, level.size()));
+  if (base.size() > 8 || extension.size() > 3 || extension.find(L'.') != extension.npos)
+    return false;
+  const size_t tilde = base.find_last_of(L'~');
+  if (tilde == base.npos || tilde == 0 || tilde + 1 == base.size()) return false;
+  return std::all_of(base.begin() + static_cast<ptrdiff_t>(tilde) + 1, base.end(),
+                     [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+}  // namespace
 
 std::wstring TargetsInFlight::KeyOf(const std::wstring& target) {
   std::wstring full = platform::FullPath(target);
@@ -24,14 +41,7 @@ bool TargetsInFlight::HasShortLevel(std::wstring_view name) {
   for (size_t start = 0; start <= name.size();) {
     size_t end = start;
     while (end < name.size() && !platform::IsPathSeparator(name[end])) ++end;
-    const std::wstring_view level = name.substr(start, end - start);
-    const size_t dot = level.find(L'.');
-    const size_t base = std::min(dot, level.size());
-    const size_t tilde = level.find(L'~');
-    if (base <= 8 && (dot == std::wstring_view::npos || level.size() - dot - 1 <= 3) &&
-        level.find(L'.', base + 1) == std::wstring_view::npos && tilde != std::wstring_view::npos &&
-        tilde > 0 && tilde + 1 < base && level[tilde + 1] >= L'0' && level[tilde + 1] <= L'9')
-      return true;
+    if (IsShortLevel(name.substr(start, end - start))) return true;
     start = end + 1;
   }
   return false;

@@ -20,8 +20,8 @@ class TargetsInFlight {
   // capitals as the file system folds them.
   static std::wstring KeyOf(const std::wstring& target);
 
-  // Whether a relative name has a level of the 8.3 form with a "~" followed by digits, as
-  // the system makes short names: at most 8 characters, a "." and at most 3 more.
+  // Whether a relative name has a level of the 8.3 form whose base ends in a "~" and digits,
+  // as the system makes short names.
   static bool HasShortLevel(std::wstring_view name);
 
   // The entry in flight that the file of `key` must wait for; 0 when there is none.

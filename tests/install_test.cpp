@@ -658,6 +658,7 @@ TEST(TargetsInFlight, ShortLevels) {
       {L"~1", false},
       {L"NAME~", false},
       {L"NAME~X.TXT", false},
+      {L"AB~1X.TXT", false},
       {L"readme.txt", false},
       {L"", false},
   };
