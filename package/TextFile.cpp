@@ -36,8 +36,11 @@ Lines LoadLines(const std::wstring& path, platform::Sharing sharing) {
   auto file = platform::FileStream::OpenRead(path, sharing);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
-  bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-  return SplitLines(FromAnsi(bytes));
+  return LinesOfBytes(bytes);
+}
+
+Lines LinesOfBytes(std::string_view bytes) {
+  return SplitLines(FromAnsi(bytes.substr(0, bytes.find('\0'))));
 }
 
 }  // namespace package

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Where the parts of a one-file setup file begin, as file offsets.
+struct OneFileLayout {
+  uint64_t header = 0;  // the launcher's end
+  uint64_t setupIni = 0;
+  uint64_t readMe = 0;
+  uint64_t license = 0;
+  uint64_t data = 0;
+  std::vector<uint64_t> entries;  // each entry of data.dat
+  uint64_t end = 0;               // the package's end, before its padding
+  uint64_t size = 0;              // the file's
+};
+
+// Writes `setupFile`: the bytes of `launcher`, then the folder package in `packageFolder`
+// (setup.ini, the texts it holds, data.dat) as a one-file package, with its entries' CRC32C
+// from setup.ini's sizes.
+OneFileLayout MakeOneFileSetup(const std::wstring& launcher, const std::wstring& packageFolder,
+                               const std::wstring& setupFile);
+
+}  // namespace testsupport
