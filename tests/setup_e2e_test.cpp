@@ -12,6 +12,7 @@
 #include "builder/Build.h"
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
+#include "tests/support/OneFileSetup.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
 #include "tests/support/WindowDriver.h"
@@ -188,6 +189,92 @@ TEST_F(LauncherEndToEnd, StartedWithAnotherCurrentDirectory) {
   HWND window = DriveToReadyPage(launcher.Id(), target);
   InstallAndFinish(launcher, window);
   ExpectInstalled(target);
+}
+
+// One-file setup files: the package built as a folder, then carried by the launcher's file,
+// which is started from a download folder.
+class OneFileEndToEnd : public LauncherEndToEnd {
+ protected:
+  // The setup file in a download folder that also holds another package's setup.ini and
+  // data.dat, which it must never read.
+  void MakeOneFile() {
+    Build();
+    layout = testsupport::MakeOneFileSetup(project.outputFolder + L"\\Setup.exe",
+                                           project.outputFolder, setupFile);
+    testsupport::WriteFile(download / L"setup.ini",
+                           "[Main]\r\nProgName=Other\r\n[Data]\r\nFileCount=1\r\nFileSize=3\r\n"
+                           "[Files]\r\nFileName1=other.txt\r\nFileSize1=3\r\n");
+    testsupport::WriteFile(download / L"data.dat", "xyz");
+  }
+  std::unique_ptr<driver::ChildProcess> StartOneFile() {
+    driver::LaunchOptions options;
+    options.currentDirectory = download.Path();
+    return std::make_unique<driver::ChildProcess>(setupFile, L"", options);
+  }
+  void Flip(uint64_t offset) {
+    std::string bytes = ReadFile(setupFile);
+    bytes.at(offset) ^= 0x04;
+    testsupport::WriteFile(setupFile, bytes);
+  }
+
+  TempDir download;
+  const std::wstring setupFile = download / L"Setup.exe";
+  testsupport::OneFileLayout layout;
+};
+
+TEST_F(OneFileEndToEnd, InstallsItsOwnPackageThroughItsWindow) {
+  project.useLicense = true;
+  project.license.lines = {L"Лицензионное соглашение", L"Пункт 1."};
+  project.useReadMe = true;
+  project.readMe.lines = {L"Прочти меня"};
+  Add(L"empty.txt", 0, 1);
+  Add(L"block and one.bin", 200001, 2);
+  Add(L"sub\\deeper\\Документ.txt", 1234, 4);
+  MakeOneFile();
+  auto launcher = StartOneFile();
+  const std::wstring target = dir / L"Установлено\\Лабиринт";
+  HWND window = DriveToReadyPage(launcher->Id(), target);
+  InstallAndFinish(*launcher, window);
+  ExpectInstalled(target);
+  EXPECT_FALSE(platform::FileExists(target + L"\\other.txt"));
+}
+
+// Damage before the window: its message, no window, nothing written.
+TEST_F(OneFileEndToEnd, DamagedSetupFileIsRefusedBeforeItsWindow) {
+  Add(L"a.txt", 10, 1);
+  MakeOneFile();
+  Flip(layout.setupIni + 3);
+  auto launcher = StartOneFile();
+  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
+  EXPECT_EQ(box.caption, L"Setup");
+  EXPECT_NE(box.text.find(L"Пакет установки \"" + setupFile +
+                          L"\" поврежден. Загрузите файл установки заново."),
+            std::wstring::npos)
+      << testing::PrintToString(box.text);
+  EXPECT_EQ(launcher->WaitForExit(), 1u);
+}
+
+// A damaged entry ends the run with its message: the entry before it is there, none of it,
+// and "Готово" never comes.
+TEST_F(OneFileEndToEnd, DamagedEntryIsNeverInstalled) {
+  Add(L"a.txt", 10, 1);
+  Add(L"b.bin", 300000, 2);
+  Add(L"c.txt", 10, 3);
+  MakeOneFile();
+  Flip(layout.entries[1] + 250000);
+  auto launcher = StartOneFile();
+  const std::wstring target = dir / L"target";
+  HWND window = DriveToReadyPage(launcher->Id(), target);
+  driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
+  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
+  EXPECT_NE(box.text.find(L"файл \"b.bin\" в нем искажен"), std::wstring::npos)
+      << testing::PrintToString(box.text);
+  HWND cancel = driver::GetChild(window, L"Button", L"Отмена");
+  EXPECT_FALSE(driver::IsEnabled(cancel)) << "no \"Готово\"";
+  EXPECT_EQ(ReadFile(target + L"\\a.txt"), ReadFile(dir / L"src\\a.txt"));
+  EXPECT_FALSE(platform::FileExists(target + L"\\b.bin"));
+  driver::Close(window);
+  EXPECT_EQ(launcher->WaitForExit(), 0u);
 }
 
 // Typed key by key, a network folder's share is asked only once its name is complete: each
