@@ -15,6 +15,7 @@
 #include "tests/support/OneFileSetup.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
+#include "tests/support/UnixLink.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -275,6 +276,66 @@ TEST_F(OneFileEndToEnd, DamagedEntryIsNeverInstalled) {
   EXPECT_FALSE(platform::FileExists(target + L"\\b.bin"));
   driver::Close(window);
   EXPECT_EQ(launcher->WaitForExit(), 0u);
+}
+
+// The value after `label` on its line of osslsigncode's report.
+std::string ReportValue(const std::string& report, const std::string& label, size_t from = 0) {
+  const size_t at = report.find(label, from);
+  if (at == std::string::npos) return {};
+  const size_t start = at + label.size();
+  return report.substr(start, report.find_first_of("\r\n", start) - start);
+}
+
+// Signed with Authenticode after the build, signed again over that signature, nested, and
+// with the signature removed: each signature's digest holds, and each file installs exactly as
+// the unsigned one.
+TEST_F(OneFileEndToEnd, SignedSetupFilesInstallAsTheUnsigned) {
+  project.useLicense = true;
+  project.license.lines = {L"Условия"};
+  Add(L"a.txt", 10, 1);
+  Add(L"sub\\b.bin", 200001, 2);
+  MakeOneFile();
+  const std::wstring work = download / L"signing";
+  const std::string sign = "osslsigncode sign -certs cert.pem -key key.pem -n Test ";
+  const int status = testsupport::RunUnixScript(
+      work, "set -e\ncd \"$(dirname \"$0\")\"\n"
+            "openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
+            "-subj /CN=Parcelo\n" +
+                sign + "-in ../Setup.exe -out signed.exe\n" + sign +
+                "-in signed.exe -out resigned.exe\n" + sign +
+                "-nest -in signed.exe -out nested.exe\n"
+                "osslsigncode remove-signature -in signed.exe -out removed.exe\n"
+                "for f in signed resigned nested; do\n"
+                "  osslsigncode verify -CAfile cert.pem -in $f.exe >$f.txt\n"
+                "done\n");
+  if (status < 0) GTEST_SKIP() << "signing needs the Unix side of Wine";
+  ASSERT_EQ(status, 0) << ReadFile(work + L"\\output");
+  for (const auto& [name, signatures] :
+       std::vector<std::pair<std::wstring, int>>{{L"signed", 1}, {L"resigned", 1}, {L"nested", 2}}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    const std::string report = ReadFile(work + L"\\" + name + L".txt");
+    size_t at = 0;
+    for (int i = 0; i < signatures; ++i) {
+      at = report.find("Signature Index: " + std::to_string(i), at);
+      ASSERT_NE(at, std::string::npos) << report;
+      const std::string current = ReportValue(report, "Current message digest    : ", at);
+      EXPECT_FALSE(current.empty()) << report;
+      EXPECT_EQ(current, ReportValue(report, "Calculated message digest : ", at));
+    }
+    EXPECT_NE(report.find("Number of verified signatures: " + std::to_string(signatures)),
+              std::string::npos)
+        << report;
+  }
+  for (const wchar_t* name : {L"signed", L"resigned", L"nested", L"removed"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    driver::LaunchOptions options;
+    options.currentDirectory = download.Path();
+    driver::ChildProcess launcher(work + L"\\" + name + L".exe", L"", options);
+    const std::wstring target = dir / (L"target-" + std::wstring(name));
+    HWND window = DriveToReadyPage(launcher.Id(), target);
+    InstallAndFinish(launcher, window);
+    ExpectInstalled(target);
+  }
 }
 
 // Typed key by key, a network folder's share is asked only once its name is complete: each
