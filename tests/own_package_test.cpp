@@ -100,7 +100,7 @@ class OwnPackageTest : public ::testing::Test {
 };
 
 TEST_F(OwnPackageTest, BareOrSignedLauncherReadsTheCurrentFolder) {
-  const std::string launcher = ReadFile(ShippedLauncher());
+  const std::string launcher = testsupport::ReadLauncher(ShippedLauncher());
   EXPECT_FALSE(Read(launcher));
   EXPECT_FALSE(Read(Signed(launcher)));
   // A launcher cut short, or one whose directory names what is not there, is no launcher.

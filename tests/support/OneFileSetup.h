@@ -18,9 +18,13 @@ struct OneFileLayout {
   uint64_t size = 0;              // the file's
 };
 
+// A launcher's bytes, read with others reading it too: parallel tests read the shipped one.
+std::string ReadLauncher(const std::wstring& path);
+
 // Writes `setupFile`: the bytes of `launcher`, then the folder package in `packageFolder`
 // (setup.ini, the texts it holds, data.dat) as a one-file package, with its entries' CRC32C
-// from setup.ini's sizes.
+// from setup.ini's sizes. data.dat is streamed, so that a package of 1 GiB takes no more
+// memory than a small one.
 OneFileLayout MakeOneFileSetup(const std::wstring& launcher, const std::wstring& packageFolder,
                                const std::wstring& setupFile);
 
