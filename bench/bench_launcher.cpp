@@ -212,15 +212,12 @@ void PrintStarts(const char* what, const std::wstring& exe, const std::wstring& 
   std::fflush(stdout);
 }
 
-// A one-file setup file of the launcher and a folder package, made once and kept like the
-// packages.
-void MakeOneFileOnce(const std::wstring& launcher, const std::wstring& packageFolder,
-                     const std::wstring& setupFile) {
-  const std::wstring done = setupFile + L".complete";
-  if (platform::FileExists(done)) return;
+// A one-file setup file of the launcher and a folder package, made anew: the launcher changes
+// from build to build.
+void MakeOneFile(const std::wstring& launcher, const std::wstring& packageFolder,
+                 const std::wstring& setupFile) {
   platform::ForceDirectories(setupFile.substr(0, setupFile.rfind(L'\\')));
   testsupport::MakeOneFileSetup(launcher, packageFolder, setupFile);
-  platform::TryCreateEmptyFile(done);
 }
 
 }  // namespace
@@ -246,9 +243,10 @@ int main() {
     bench::MakePackage(largePackage, bench::MakeSources(work, large));
     const std::wstring download = work + L"\\launcher-onefile-1g";
     const std::wstring largeSetup = download + L"\\Setup.exe";
-    MakeOneFileOnce(shipped, largePackage, largeSetup);
-    PrintStarts("launcher-onefile case=1g", largeSetup, download, bare,
-                platform::FileStream::OpenRead(largeSetup).Size());
+    MakeOneFile(shipped, largePackage, largeSetup);
+    // Closed again before the starts, which it would keep out.
+    const int64_t largeBytes = platform::FileStream::OpenRead(largeSetup).Size();
+    PrintStarts("launcher-onefile case=1g", largeSetup, download, bare, largeBytes);
 
     const bench::Case& c = bench::kCases[1];  // 20k
     const bench::Sources sources = bench::MakeSources(work, c);
@@ -278,7 +276,7 @@ int main() {
     // The same package as one setup file, against the same bare cut.
     const std::wstring oneFileDownload = work + L"\\launcher-onefile-20k";
     const std::wstring oneFileSetup = oneFileDownload + L"\\Setup.exe";
-    MakeOneFileOnce(shipped, packageFolder, oneFileSetup);
+    MakeOneFile(shipped, packageFolder, oneFileSetup);
     seconds = 1e9;
     for (int round = 0; round < 2; ++round) {
       bench::Walk(installRoot, true);

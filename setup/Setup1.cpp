@@ -263,7 +263,10 @@ void TForm1::LoadMemoFont(const wchar_t* section) {
 
 package::Lines TForm1::TextLines(std::optional<std::string> OneFilePackage::*text,
                                  const wchar_t* name) {
-  if (oneFile_) return package::LinesOfBytes((*oneFile_).*text ? *((*oneFile_).*text) : "");
+  if (oneFile_) {
+    const std::optional<std::string>& bytes = (*oneFile_).*text;
+    return package::LinesOfBytes(bytes ? std::string_view(*bytes) : std::string_view());
+  }
   return package::LoadLines(startDirectory_ + L"\\" + name, platform::Sharing::ShareRead);
 }
 
