@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,23 +32,47 @@ struct ArgumentsCase {
 TEST(ConsoleArguments, ParseAsUsageLineSays) {
   const ArgumentsCase cases[] = {
       {{L"a.parcelo"}, Command::kBuild, L"a.parcelo", L"", false, L""},
-      {{L"--allow-missing", L"a b.parcelo", L"--output", L"C:\\Out put"}, Command::kBuild,
-       L"a b.parcelo", L"C:\\Out put", true, L""},
+      {{L"--allow-missing", L"a b.parcelo", L"--output", L"C:\\Out put"},
+       Command::kBuild,
+       L"a b.parcelo",
+       L"C:\\Out put",
+       true,
+       L""},
       {{L"a.parcelo", L"--output=D:\\Out"}, Command::kBuild, L"a.parcelo", L"D:\\Out", false, L""},
       {{L"a.parcelo", L"--help"}, Command::kHelp, L"", L"", false, L""},
       {{L"/?"}, Command::kHelp, L"", L"", false, L""},
       {{}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
       {{L""}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
       {{L"--allow-missing"}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
-      {{L"a.parcelo", L"b.parcelo"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"b.parcelo"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"Лишний параметр \"b.parcelo\": проект можно указать только один"},
-      {{L"a.parcelo", L"--force"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--force"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"Неизвестный параметр \"--force\""},
-      {{L"a.parcelo", L"--output"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--output"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"После --output не указана папка"},
-      {{L"a.parcelo", L"--output="}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--output="},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"После --output не указана папка"},
-      {{L"a.parcelo", L"--output", L"x", L"--output", L"y"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--output", L"x", L"--output", L"y"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"Параметр --output указан дважды"},
   };
   for (const ArgumentsCase& c : cases) {
@@ -62,12 +87,41 @@ TEST(ConsoleArguments, ParseAsUsageLineSays) {
   }
 }
 
+// --one-file and --folder set the kind in place of the project's; together they are wrong.
+TEST(ConsoleArguments, OneFileAndFolderAreAlternatives) {
+  using console::PackageKind;
+  const struct {
+    std::vector<std::wstring> arguments;
+    std::optional<PackageKind> kind;
+    std::wstring problem;
+  } cases[] = {
+      {{L"a.parcelo"}, std::nullopt, L""},
+      {{L"a.parcelo", L"--one-file"}, PackageKind::kOneFile, L""},
+      {{L"--folder", L"a.parcelo"}, PackageKind::kFolder, L""},
+      {{L"--one-file", L"a.parcelo", L"--one-file"}, PackageKind::kOneFile, L""},
+      {{L"a.parcelo", L"--one-file", L"--folder"},
+       std::nullopt,
+       L"Параметры --one-file и --folder нельзя указывать вместе"},
+      {{L"--folder", L"--output", L"x", L"--one-file", L"a.parcelo"},
+       std::nullopt,
+       L"Параметры --one-file и --folder нельзя указывать вместе"},
+      {{L"a.parcelo", L"--onefile"}, std::nullopt, L"Неизвестный параметр \"--onefile\""},
+  };
+  for (const auto& c : cases) {
+    const Command command = console::ParseArguments(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(command.problem, c.problem);
+    EXPECT_EQ(command.kind, c.problem.empty() ? Command::kBuild : Command::kWrongUsage);
+    EXPECT_EQ(command.build.kind, c.kind);
+  }
+}
+
 // Standard output and error redirected into two files of a temporary folder.
 class RedirectedOutput : public ::testing::Test {
  protected:
   static platform::UniqueHandle CreateLog(const std::wstring& path) {
-    return platform::UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                              nullptr, CREATE_ALWAYS, 0, nullptr));
+    return platform::UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                              CREATE_ALWAYS, 0, nullptr));
   }
 
   // What reached the file; the handles are closed first.
