@@ -29,9 +29,9 @@ struct KnownSection {
   Section section;
 };
 constexpr KnownSection kSections[] = {{L"Project", Section::Project},
-                                      {L"Information", Section::Information},
-                                      {L"License", Section::License},
-                                      {L"Files", Section::Files}};
+                                     {L"Information", Section::Information},
+                                     {L"License", Section::License},
+                                     {L"Files", Section::Files}};
 
 std::wstring Folded(std::wstring_view text) {
   std::wstring folded(text);
@@ -108,20 +108,11 @@ class Reader {
       return;
     }
     switch (section_) {
-      case Section::Project:
-        ProjectKey(key, value);
-        break;
-      case Section::Information:
-        PageKey(project_.readMe, key, value);
-        break;
-      case Section::License:
-        PageKey(project_.license, key, value);
-        break;
-      case Section::Files:
-        FilesKey(key, value);
-        break;
-      case Section::None:
-        Fail(kNotOurs);
+      case Section::Project: ProjectKey(key, value); break;
+      case Section::Information: PageKey(project_.readMe, key, value); break;
+      case Section::License: PageKey(project_.license, key, value); break;
+      case Section::Files: FilesKey(key, value); break;
+      case Section::None: Fail(kNotOurs);
     }
   }
 
@@ -140,8 +131,8 @@ class Reader {
 
   // A section, or a key of a section, that may stand only once in the file.
   void Once(std::wstring_view section, std::wstring_view key) {
-    const std::wstring shown =
-        key.empty() ? L"раздел [" + std::wstring(section) + L"]" : L"ключ " + std::wstring(key);
+    const std::wstring shown = key.empty() ? L"раздел [" + std::wstring(section) + L"]"
+                                           : L"ключ " + std::wstring(key);
     const auto [at, added] =
         seen_.try_emplace(Folded(std::wstring(section) + L"." + std::wstring(key)), line_);
     if (!added) Fail(shown + L" уже был в строке " + DecimalText(at->second));
@@ -152,8 +143,7 @@ class Reader {
     if (!format || *format < 1) Fail(L"Format: ожидается номер формата, например 1");
     if (*format > kProjectFormat)
       Fail(L"проект записан в формате " + DecimalText(*format) +
-           L" более новой версией Parcelo; эта версия понимает формат " +
-           DecimalText(kProjectFormat));
+           L" более новой версией Parcelo; эта версия понимает формат " + DecimalText(kProjectFormat));
     formatSeen_ = true;
     Once(L"Project", L"Format");
   }
@@ -236,9 +226,8 @@ class Reader {
   // The second of the two keys names the line.
   void RefuseBothKinds() const {
     if (project_.oneFile && project_.archiverMode)
-      Fail(
-          L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
-          L"оставьте 1 только у одного из ключей");
+      Fail(L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
+           L"оставьте 1 только у одного из ключей");
   }
 
   void PageKey(ProjectPage& page, std::wstring_view key, std::wstring_view text) {
@@ -273,8 +262,7 @@ class Reader {
         font.*style.flag = true;
         known = true;
       }
-      if (!known)
-        Fail(L"FontStyle: ожидаются слова Bold, Italic, Underline, StrikeOut через пробел");
+      if (!known) Fail(L"FontStyle: ожидаются слова Bold, Italic, Underline, StrikeOut через пробел");
       text = TrimBlanks(end == std::wstring_view::npos ? std::wstring_view() : text.substr(end));
     }
   }
@@ -293,14 +281,12 @@ class Reader {
     const bool row = SameText(key, L"Row");
     if (!row && !SameText(key, L"Removed")) UnknownKey(key);
     if (files.adds.empty())
-      Fail(std::wstring(key) +
-           L": перед ним должна стоять строка File или Folder, к которой он "
-           L"относится");
+      Fail(std::wstring(key) + L": перед ним должна стоять строка File или Folder, к которой он "
+                               L"относится");
     // "N |" in front: a size, or which of the rows of a name.
     const size_t bar = text.find(L'|');
-    const std::optional<int64_t> parsed = bar == std::wstring_view::npos
-                                              ? std::nullopt
-                                              : WholeNumber(TrimBlanks(text.substr(0, bar)));
+    const std::optional<int64_t> parsed =
+        bar == std::wstring_view::npos ? std::nullopt : WholeNumber(TrimBlanks(text.substr(0, bar)));
     const bool numbered = parsed.has_value();
     const int64_t number = parsed.value_or(0);
     if (row && (!numbered || number < 0 || number > FileList::kMaxFileSize))

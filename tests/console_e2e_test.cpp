@@ -279,14 +279,12 @@ TEST_F(ConsoleBuild, ListedFileGoneRefusesTheProjectUnlessAllowed) {
   platform::RemoveFile(gone);
   const ConsoleRun refused = Run();
   EXPECT_EQ(refused.exitCode, 1u);
-  EXPECT_TRUE(Contains(refused.err,
-                       "Внимание! Список файлов не совпадает с сохранённым в "
-                       "проекте:\r\nФайлов больше нет: 1\r\n" +
-                           Utf8(gone) + "\r\n"))
+  EXPECT_TRUE(Contains(refused.err, "Внимание! Список файлов не совпадает с сохранённым в "
+                                    "проекте:\r\nФайлов больше нет: 1\r\n" +
+                                        Utf8(gone) + "\r\n"))
       << refused.err;
-  EXPECT_TRUE(Contains(refused.err,
-                       "Проект не собран: файлов из его списка больше нет. Чтобы "
-                       "создать установку без них, укажите --allow-missing\r\n"))
+  EXPECT_TRUE(Contains(refused.err, "Проект не собран: файлов из его списка больше нет. Чтобы "
+                                    "создать установку без них, укажите --allow-missing\r\n"))
       << refused.err;
   EXPECT_FALSE(platform::DirectoryExists(temp / L"console-out"));
 
