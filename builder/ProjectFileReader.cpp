@@ -203,6 +203,10 @@ class Reader {
       p.outputFolder = paths_.Restored(Value(key, text));
     } else if (Is(key, L"SfxArchive")) {
       p.archiverMode = Flag(key, text);
+      RefuseBothKinds();
+    } else if (Is(key, L"OneFile")) {
+      p.oneFile = Flag(key, text);
+      RefuseBothKinds();
     } else if (Is(key, L"ArchiverFolder")) {
       const std::wstring_view folder = TrimBlanks(text);
       if (SameText(folder, L"Standard")) {
@@ -217,6 +221,13 @@ class Reader {
     } else {
       UnknownKey(key);
     }
+  }
+
+  // The second of the two keys names the line.
+  void RefuseBothKinds() const {
+    if (project_.oneFile && project_.archiverMode)
+      Fail(L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
+           L"оставьте 1 только у одного из ключей");
   }
 
   void PageKey(ProjectPage& page, std::wstring_view key, std::wstring_view text) {

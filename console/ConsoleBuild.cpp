@@ -68,6 +68,10 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ui::ErrorReportText(error.Message()));
     return kExitRefused;
   }
+  if (arguments.kind) {
+    project.oneFile = *arguments.kind == PackageKind::kOneFile;
+    project.archiverMode = false;
+  }
   // In the order the window opens a project: its fields, then its file list.
   ConsoleDialogs dialogs(output);
   builder::FileList list;

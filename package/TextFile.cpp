@@ -5,12 +5,17 @@
 
 namespace package {
 
-void SaveLines(const std::wstring& path, const Lines& lines) {
+std::string LinesText(const Lines& lines) {
   std::string bytes;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) bytes += "\r\n";
     AppendAnsi(bytes, lines[i]);
   }
+  return bytes;
+}
+
+void SaveLines(const std::wstring& path, const Lines& lines) {
+  const std::string bytes = LinesText(lines);
   auto file = platform::FileStream::Create(path);
   file.WriteBuffer(bytes.data(), bytes.size());
 }

@@ -13,6 +13,8 @@ using Lines = std::vector<std::wstring>;
 // Saves lines joined by CR LF, with no line break after the last one and no byte-order mark,
 // in the system ANSI code page. Throws FileCreateError, FileWriteError, TextEncodingError.
 void SaveLines(const std::wstring& path, const Lines& lines);
+// The bytes SaveLines writes. Throws TextEncodingError.
+std::string LinesText(const Lines& lines);
 
 // Loads a text file as lines: a lone CR, a lone LF and CR LF each end a line, and the text
 // ends at the first NUL. Throws FileOpenError, FileReadError.

@@ -529,6 +529,8 @@ TEST_F(BuilderWindow, Screenshots) {
   Recreate();
   TForm1& f = *form1;
   const auto shoot = [&](HWND window, const wchar_t* name) {
+    // Whole on the screen also at 144 dots per inch.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     Settle();
@@ -541,6 +543,8 @@ TEST_F(BuilderWindow, Screenshots) {
   shoot(f.Handle(), L"tab1");
   f.CheckBox3.SetChecked(true);
   shoot(f.Handle(), L"tab1-archiver");
+  f.CheckBox4.SetChecked(true);
+  shoot(f.Handle(), L"tab1-onefile");
 
   WriteFile(temp / L"Games\\a.txt", "aaa");
   WriteFile(temp / L"Games\\Maps\\level1.map", std::string(12345, 'm'));
@@ -638,6 +642,73 @@ TEST_F(ArchiverGroup, MissingArchiverWarnsAndAsksForItsPath) {
   EXPECT_EQ(std::count(log.begin(), log.end(),
                        L"box:Внимание!|Программа WinRAR не найдена на вашем компьютере"),
             2);
+}
+
+// The two kinds' check boxes are alternatives: ticking one unticks the other, and the
+// archiver group is left as unticking its box leaves it.
+TEST_F(ArchiverGroup, OneFileAndTheArchiverUntickEachOther) {
+  registry.command = L"\"C:\\Program Files\\WinRAR\\WinRAR.exe\" \"%1\"";
+  Recreate();
+  TForm1& f = *form1;
+  EXPECT_FALSE(f.CheckBox4.Checked());
+  EXPECT_TRUE(f.CheckBox4.Enabled());
+  f.CheckBox3.SetChecked(true);
+  f.RadioButton2.SetChecked(true);
+  f.CheckBox4.SetChecked(true);
+  EXPECT_FALSE(f.CheckBox3.Checked());
+  EXPECT_TRUE(f.RadioButton1.Checked());
+  EXPECT_FALSE(f.RadioButton2.Enabled());
+  EXPECT_FALSE(f.Edit1.Enabled());
+  EXPECT_TRUE(f.CurrentProject().oneFile);
+  EXPECT_FALSE(f.CurrentProject().archiverMode);
+
+  f.CheckBox3.SetChecked(true);
+  EXPECT_FALSE(f.CheckBox4.Checked());
+  EXPECT_TRUE(f.RadioButton1.Enabled());
+  EXPECT_FALSE(f.CurrentProject().oneFile);
+  // Unticked, neither touches the other.
+  f.CheckBox4.SetChecked(true);
+  f.CheckBox4.SetChecked(false);
+  EXPECT_FALSE(f.CheckBox3.Checked() || f.CheckBox4.Checked());
+  EXPECT_EQ(Logged(), Log{}) << "no warning when the archiver is found";
+}
+
+// Neither kind can be changed while an add or a build runs: both boxes are greyed then.
+TEST_F(BuilderWindow, KindCheckBoxesAreGreyedWhileAnAddOrABuildRuns) {
+  for (int i = 0; i < 1000; ++i) WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), "x");
+  TForm1& f = *form1;
+  std::vector<bool> seen;
+  const auto look = [&] {
+    for (ui::CheckBox* box : {&f.CheckBox3, &f.CheckBox4})
+      seen.insert(seen.end(), {box->Enabled(), IsWindowEnabled(box->Handle()) != FALSE});
+  };
+  PassMessageInterval();
+  QueueProbe duringAdd;
+  duringAdd.Post([&] {
+    look();
+    return false;
+  });
+  AddFolder(temp / L"src");
+  EXPECT_EQ(seen, std::vector<bool>(4, false));
+  seen.clear();
+  look();
+  EXPECT_EQ(seen, std::vector<bool>(4, true)) << "usable again after the add";
+
+  seen.clear();
+  FillFields(temp / L"out");
+  f.CheckBox4.SetChecked(true);
+  WriteFile(start + L"\\Parcelo.dat", ReadFile(platform::FullPath(testsupport::BesideTestExecutable(
+                                              L"..\\dist")) +
+                                          L"\\Parcelo.dat"));
+  QueueProbe duringBuild;
+  duringBuild.Repeat([&] {
+    if (IsWindowVisible(form2->Handle()) && seen.empty()) look();
+    return !form1->Destroyed();
+  });
+  f.Button1.Click();
+  EXPECT_EQ(Logged().back(), kBuilt);
+  EXPECT_EQ(seen, std::vector<bool>(4, false));
+  EXPECT_EQ(testsupport::FilesIn(temp / L"out"), std::vector<std::wstring>{L"Setup.exe"});
 }
 
 // Closing the builder ends the program: each of these runs in a process of its own (CTest
