@@ -192,6 +192,36 @@ TEST_F(LauncherEndToEnd, StartedWithAnotherCurrentDirectory) {
   ExpectInstalled(target);
 }
 
+// Built by the real build as one file and as a folder package, and installed by the shipped
+// launcher through its window: the same trees, also for empty files, block edges and
+// Cyrillic names.
+TEST_F(LauncherEndToEnd, OneFileAndFolderBuildsInstallTheSameTree) {
+  project.useLicense = true;
+  project.license.lines = {L"Условия"};
+  Add(L"пустой.txt", 0, 1);
+  Add(L"один блок.bin", 200000, 2);
+  Add(L"Папка\\блок и байт.bin", 200001, 3);
+  Add(L"Папка\\без байта.bin", 199999, 4);
+  for (int i = 0; i < 200; ++i) Add(L"мелкие\\" + std::to_wstring(i) + L".txt", i * 7 % 50, i);
+  Build();
+  project.oneFile = true;
+  project.outputFolder = dir / L"one file";
+  Build();
+  ASSERT_EQ(testsupport::FilesIn(project.outputFolder), std::vector<std::wstring>{L"Setup.exe"});
+
+  const std::pair<std::wstring, std::wstring> runs[] = {
+      {dir / L"package", dir / L"folder tree"}, {dir / L"one file", dir / L"one-file tree"}};
+  for (const auto& [folder, target] : runs) {
+    SCOPED_TRACE(testing::PrintToString(folder));
+    driver::LaunchOptions options;
+    options.currentDirectory = folder;
+    driver::ChildProcess launcher(folder + L"\\Setup.exe", L"", options);
+    HWND window = DriveToReadyPage(launcher.Id(), target);
+    InstallAndFinish(launcher, window);
+    ExpectInstalled(target);
+  }
+}
+
 // One-file setup files: the package built as a folder, then carried by the launcher's file,
 // which is started from a download folder.
 class OneFileEndToEnd : public LauncherEndToEnd {
