@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -37,13 +38,17 @@ std::optional<OneFilePackage> Read(platform::FileStream& file) {
   ReadAt(file, 0, headers);
   const std::optional<package::PeLayout> pe = package::PeLayoutOf(headers);
   if (!pe || pe->imageEnd > fileSize) throw damaged;
-  if (OnlySignatureAfter(*pe, pe->imageEnd, fileSize)) return std::nullopt;
-
-  // Whatever else follows the image is a package: it parses as one, or it is damaged.
+  // A package's magic after the image makes it one, whatever the security directory names.
   const uint64_t headerAt = pe->imageEnd;
   std::vector<std::byte> start(24);
-  if (fileSize - headerAt < start.size()) throw damaged;
-  ReadAt(file, headerAt, start);
+  const bool room = fileSize - headerAt >= start.size();
+  if (room) ReadAt(file, headerAt, start);
+  const bool magic = room && std::equal(std::begin(package::kOneFileMagic),
+                                        std::end(package::kOneFileMagic), start.begin(),
+                                        [](unsigned char a, std::byte b) { return std::byte{a} == b; });
+  if (!magic && OnlySignatureAfter(*pe, headerAt, fileSize)) return std::nullopt;
+
+  // Whatever else follows the image is a package: it parses as one, or it is damaged.
   const std::optional<package::OneFileHeaderStart> layout = package::ReadOneFileHeaderStart(start);
   if (!layout || fileSize - headerAt < layout->headerSize) throw damaged;
   std::vector<std::byte> headerBytes(layout->headerSize);

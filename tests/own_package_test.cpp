@@ -175,6 +175,8 @@ TEST_F(OwnPackageTest, DamageIsRefusedAtStart) {
       {"a signature that starts inside the package",
        withCertificate(good, layout.data, layout.size - layout.data + 16, 16)},
       {"a signature past the file's end", withCertificate(good, layout.size + 8, 16, 16)},
+      {"a signature that is the whole package",
+       withCertificate(good, layout.header, layout.size - layout.header, 0)},
       {"a signature not on 8 bytes", withCertificate(good + "\0", layout.size + 1, 16, 16)},
       {"bytes after the signature", withCertificate(good, layout.size, 8, 16)},
       {"a directory with nothing after the package", withCertificate(good, layout.size, 16, 0)},
