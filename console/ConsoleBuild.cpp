@@ -10,6 +10,7 @@
 #include "builder/ReopenList.h"
 #include "console/ConsoleDialogs.h"
 #include "console/ConsoleProgress.h"
+#include "console/ErrorText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -75,7 +76,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
   try {
     project = builder::LoadProjectFile(platform::FullPath(arguments.project));
   } catch (const platform::Error& error) {
-    output.Err(platform::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
     return kExitRefused;
   }
   // In the order the window opens a project: its fields, then its file list.
@@ -91,7 +92,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
       return kExitRefused;
     }
   } catch (const platform::Error& error) {
-    output.Err(platform::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
     return kExitFailed;
   }
   // A folder given here is taken as the console takes paths: against the current folder.
@@ -120,7 +121,7 @@ ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
         return kExitFailed;
     }
   } catch (const platform::Error& error) {
-    output.Err(platform::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
   }
   return kExitFailed;
 }

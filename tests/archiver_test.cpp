@@ -531,7 +531,8 @@ TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchiveAndNamesIt) {
     EXPECT_EQ(shown, (Log{c.notice, L"closed"}));
     const auto starting = std::find(log.begin(), log.end(), kStarting);
     ASSERT_NE(starting, log.begin());
-    EXPECT_EQ(Log(starting - 1, log.end()), (Log{L"name:", kStarting, L"messages", L"wait", L"close"}));
+    EXPECT_EQ(Log(starting - 1, log.end()),
+              (Log{L"name:", kStarting, L"messages", L"wait", L"close"}));
   }
 }
 
