@@ -1,8 +1,6 @@
 // The file list's record of how it was made.
 #include "builder/FileListRecord.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <unordered_map>
 

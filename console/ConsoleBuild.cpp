@@ -63,7 +63,7 @@ std::wstring ArchiverPath(const builder::ProjectFile& project,
 
 // The shell that starts WinRAR may hand the start to extensions over COM. Only this step
 // needs COM and the shell, so their DLLs are loaded here rather than at the program's start.
-std::wstring RunArchiver(const builder::ArchiverJob& job, builder::ProgressDisplay& progress) {
+std::wstring ArchiverStep(const builder::ArchiverJob& job, builder::ProgressDisplay& progress) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   return builder::RunArchiver(job, progress);
 }
@@ -107,7 +107,7 @@ ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
   ConsoleDialogs dialogs(output);
   builder::BuildHost host{.progress = progress,
                           .dialogs = dialogs,
-                          .runArchiver = RunArchiver,
+                          .runArchiver = ArchiverStep,
                           .drives = drives};
   try {
     switch (builder::BuildPackage(std::move(project), host)) {
