@@ -164,6 +164,10 @@ std::vector<std::wstring> PackageFileNames(const Project& project) {
   return names;
 }
 
+std::wstring TemplatePath(const Project& project) {
+  return platform::IncludeTrailingBackslash(project.startDirectory) + kTemplateName;
+}
+
 // The build replaces the files of its output folder: none of them may be one of the files
 // to pack, which would be lost, nor may the setup file take the place of a package file.
 std::optional<std::wstring> OverwriteProblem(const Project& project, const std::wstring& prefix,
@@ -183,6 +187,10 @@ std::optional<std::wstring> OverwriteProblem(const Project& project, const std::
     }
   }
   written.insert(written.end(), setupFiles.begin(), setupFiles.end());
+  // The one setup file would take the place of the launcher it starts with.
+  if (project.oneFile && SamePath(setupFiles.front(), TemplatePath(project)))
+    return L"Файл установки \"" + setupFiles.front() +
+           L"\" заменил бы шаблон программы установки. Выберите другое имя или другую папку";
   for (const package::FileEntry& entry : project.entries) {
     const std::wstring_view name = NamePart(entry.relativeName);
     for (const std::wstring& target : written) {
@@ -202,10 +210,6 @@ std::wstring RootOf(const std::wstring& path) {
   const size_t share = path.find_first_of(L"\\/", 2);
   return path.substr(0,
                      share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));
-}
-
-std::wstring TemplatePath(const Project& project) {
-  return platform::IncludeTrailingBackslash(project.startDirectory) + kTemplateName;
 }
 
 // Writes one package; every step leaves its files in place when a later one throws.

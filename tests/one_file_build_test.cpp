@@ -260,6 +260,15 @@ TEST_F(OneFileBuildTest, RefusesToWriteOverASourceFile) {
   project.setupFileName = L"f0.bin";
   EXPECT_EQ(Build(project), BuildOutcome::kRefused);
   EXPECT_EQ(ReadFile(src / L"папка\\f0.bin"), testsupport::Pattern(10, 1));
+  // Nor the launcher it starts with.
+  project = MakeProject({10}, start);
+  project.setupFileName = L"parcelo.DAT";
+  log.clear();
+  EXPECT_EQ(Build(project), BuildOutcome::kRefused);
+  EXPECT_EQ(log, Log{L"box:Файл установки \"" + start + L"\\parcelo.DAT\" заменил бы шаблон "
+                     L"программы установки. Выберите другое имя или другую папку|Ошибка!|" +
+                     std::to_wstring(MB_OK | MB_ICONSTOP)});
+  EXPECT_EQ(ReadFile(start / L"Parcelo.dat"), kLauncher);
   // The names of the folder package are free for it.
   project = MakeProject({10}, out);
   project.setupFileName = L"data.dat";
