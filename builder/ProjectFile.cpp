@@ -85,7 +85,9 @@ class Writer {
         Key(L"Row", row->entry.sizeText + L" | " + EncodeValue(row->entry.relativeName));
       for (const RemovedRow& removed : made.removed) {
         std::wstring value = EncodeValue(removed.relativeName);
-        if (removed.occurrence != 0) value = DecimalText(removed.occurrence + 1) + L" | " + value;
+        // The first is the name alone; the N-th is N, up to the 2147483648th.
+        if (removed.occurrence != 0)
+          value = DecimalText(int64_t{removed.occurrence} + 1) + L" | " + value;
         Key(L"Removed", value);
       }
     }

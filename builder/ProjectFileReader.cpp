@@ -21,6 +21,8 @@ using platform::DecimalText;
 using platform::SameText;
 
 constexpr int64_t kMaxFontSize = 32767;
+// "N |" of Removed counts from 1: the occurrence that an int holds last is 2147483648.
+constexpr int64_t kMaxOccurrence = int64_t{INT32_MAX} + 1;
 
 enum class Section { None, Project, Information, License, Files };
 
@@ -280,8 +282,8 @@ class Reader {
     const int64_t number = parsed.value_or(0);
     if (row && (!numbered || number < 0 || number > FileList::kMaxFileSize))
       Fail(L"Row: ожидается размер файла в байтах (до 2147483647), \"|\" и относительное имя");
-    if (!row && numbered && (number < 1 || number > INT32_MAX))
-      Fail(L"Removed: номер повторения ожидается от 1 до 2147483647");
+    if (!row && numbered && (number < 1 || number > kMaxOccurrence))
+      Fail(L"Removed: номер повторения ожидается от 1 до " + DecimalText(kMaxOccurrence));
     std::wstring name = Value(key, numbered ? text.substr(bar + 1) : text);
     if (name.empty()) Fail(std::wstring(key) + L": нет относительного имени файла");
     ListAdd& add = files.adds.back();

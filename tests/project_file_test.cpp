@@ -136,6 +136,16 @@ TEST_F(ProjectFileTest, ValuesComeBackExactly) {
   }
 }
 
+TEST_F(ProjectFileTest, EveryOccurrenceOfARemovedRowComesBack) {
+  ProjectFile project;
+  project.files.adds = {{AddKind::Folder,
+                         temp / L"bin",
+                         {{L"a.txt", 0}, {L"a.txt", 1}, {L"a.txt", INT32_MAX - 1}, {L"a.txt", INT32_MAX}}}};
+  EXPECT_EQ(RoundTrip(project), project) << testing::PrintToString(Saved());
+  EXPECT_NE(Saved().find(L"\r\nRemoved = 2147483648 | a.txt\r\n"), std::wstring::npos)
+      << testing::PrintToString(Saved());
+}
+
 TEST_F(ProjectFileTest, PathsBelowItsFolderMoveWithTheProject) {
   const std::wstring old = temp / L"old";
   WriteFile(old + L"\\bin\\app.exe", "app");
@@ -220,6 +230,8 @@ TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
       {start + L"[Files]\nFolder = bin\nRow = a.txt\n", 5, L"Row: ожидается размер файла"},
       {start + L"[Files]\nFolder = bin\nRow = 2147483648 | a.txt\n", 5, L"Row: ожидается"},
       {start + L"[Files]\nFolder = bin\nRemoved = 0 | a.txt\n", 5, L"номер повторения"},
+      {start + L"[Files]\nFolder = bin\nRemoved = 2147483649 | a.txt\n", 5,
+       L"Removed: номер повторения ожидается от 1 до 2147483648"},
       {start + L"[Files]\nFolder = bin\nRow = 5 |\n", 5, L"Row: нет относительного имени"},
       {start + L"[Files]\nFolder = bin\nRemoved = \"\"\n", 5, L"Removed: нет относительного"},
       {start + L"[Files]\nFile =\n", 4, L"File: нет пути"},
