@@ -100,11 +100,8 @@ class Writer {
 }  // namespace
 
 ProjectFileError::ProjectFileError(std::wstring_view path, int line, std::wstring_view problem)
-    : ProjectFileError(path, L"строка " + DecimalText(line) + L": " + std::wstring(problem)) {}
-
-ProjectFileError::ProjectFileError(std::wstring_view path, std::wstring_view problem)
-    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: " +
-                      std::wstring(problem)) {}
+    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: строка " +
+                      DecimalText(line) + L": " + std::wstring(problem)) {}
 
 void SaveProjectFile(const std::wstring& path, const ProjectFile& project) {
   const ProjectPaths paths(path);

@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 
-#include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "builder/ProjectPaths.h"
@@ -54,6 +53,20 @@ std::optional<int64_t> WholeNumber(std::wstring_view text) {
   return negative ? -value : value;
 }
 
+// A text of the file that no package file could hold, and its line.
+struct UnfitText {
+  int line = 0;
+  std::wstring problem;
+};
+
+// An information or licence page as the file fills it.
+struct PageRead {
+  ProjectPage& page;
+  AnsiField fontName;
+  AnsiField text;
+  std::optional<UnfitText> unfitLine;  // the first of its lines
+};
+
 class Reader {
  public:
   Reader(const std::wstring& path, const std::string& bytes)
@@ -69,6 +82,7 @@ class Reader {
       start = end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     if (!formatSeen_) Fail(kNotOurs);
+    RefuseUnfitText();
     return std::move(project_);
   }
 
@@ -111,8 +125,8 @@ class Reader {
     }
     switch (section_) {
       case Section::Project: ProjectKey(key, value); break;
-      case Section::Information: PageKey(project_.readMe, key, value); break;
-      case Section::License: PageKey(project_.license, key, value); break;
+      case Section::Information: PageKey(readMe_, key, value); break;
+      case Section::License: PageKey(license_, key, value); break;
       case Section::Files: FilesKey(key, value); break;
       case Section::None: Fail(kNotOurs);
     }
@@ -178,6 +192,25 @@ class Reader {
     return true;
   }
 
+  // A text that a package file holds: the first one on the file's lines with no ANSI form is
+  // kept in `first`, to be refused once the file is read.
+  void CheckAnsi(AnsiField field, std::wstring_view text, std::optional<UnfitText>& first) const {
+    if (first) return;
+    if (std::optional<std::wstring> problem = AnsiProblem(field, text))
+      first = UnfitText{line_, std::move(*problem)};
+  }
+
+  // Whether a page is used may stand after its lines: the texts are judged at the end, and
+  // the first line of them that no package file could hold is refused.
+  void RefuseUnfitText() const {
+    const std::optional<UnfitText>* first = &unfitField_;
+    for (const PageRead* read : {&readMe_, &license_}) {
+      const std::optional<UnfitText>& line = read->unfitLine;
+      if (read->page.used && line && (!*first || line->line < (*first)->line)) first = &line;
+    }
+    if (*first) throw ProjectFileError(path_, (*first)->line, (*first)->problem);
+  }
+
   std::wstring_view SectionName() const {
     for (const KnownSection& known : kSections)
       if (known.section == section_) return known.name;
@@ -195,10 +228,13 @@ class Reader {
     if (SameText(key, L"Format")) Once(SectionName(), L"Format");
     if (Is(key, L"ProductName")) {
       p.productName = Value(key, text);
+      CheckAnsi(AnsiField::ProductName, p.productName, unfitField_);
     } else if (Is(key, L"CompanyName")) {
       p.companyName = Value(key, text);
+      CheckAnsi(AnsiField::CompanyName, p.companyName, unfitField_);
     } else if (Is(key, L"DefaultPath")) {
       p.defaultPath = Value(key, text);
+      CheckAnsi(AnsiField::DefaultPath, p.defaultPath, unfitField_);
     } else if (Is(key, L"SetupFileName")) {
       p.setupFileName = Value(key, text);
     } else if (Is(key, L"OutputFolder")) {
@@ -221,13 +257,16 @@ class Reader {
     }
   }
 
-  void PageKey(ProjectPage& page, std::wstring_view key, std::wstring_view text) {
+  void PageKey(PageRead& read, std::wstring_view key, std::wstring_view text) {
+    ProjectPage& page = read.page;
     if (SameText(key, L"Line")) {
       page.lines.push_back(Value(key, text));
+      CheckAnsi(read.text, page.lines.back(), read.unfitLine);
     } else if (Is(key, L"Use")) {
       page.used = Flag(key, text);
     } else if (Is(key, L"FontName")) {
       page.font.name = Value(key, text);
+      CheckAnsi(read.fontName, page.font.name, unfitField_);
     } else if (Is(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
     } else if (Is(key, L"FontColor")) {
@@ -288,6 +327,7 @@ class Reader {
     if (name.empty()) Fail(std::wstring(key) + L": нет относительного имени файла");
     ListAdd& add = files.adds.back();
     if (row) {
+      CheckAnsi(AnsiField::FileName, name, unfitField_);
       files.rows.push_back(
           {files.adds.size() - 1, {std::move(name), SourceFolderOf(add), DecimalText(number)}});
     } else {
@@ -303,6 +343,9 @@ class Reader {
   bool formatSeen_ = false;
   std::map<std::wstring, int> seen_;  // folded names of sections and keys, with their lines
   ProjectFile project_;
+  PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
+  PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
+  std::optional<UnfitText> unfitField_;  // the first of the fields and the list's names
 };
 
 }  // namespace
@@ -312,13 +355,7 @@ ProjectFile LoadProjectFile(const std::wstring& path) {
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   file.Close();
-  ProjectFile project = Reader(path, bytes).Read();
-  std::vector<package::FileEntry> entries;
-  entries.reserve(project.files.rows.size());
-  for (const SavedRow& row : project.files.rows) entries.push_back(row.entry);
-  if (const std::optional<std::wstring> problem = AnsiProblem(ProjectOf(project, entries, {})))
-    throw ProjectFileError(path, *problem);
-  return project;
+  return Reader(path, bytes).Read();
 }
 
 }  // namespace builder

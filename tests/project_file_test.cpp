@@ -285,16 +285,44 @@ TEST_F(ProjectFileTest, HandWrittenFormsAreRead) {
   EXPECT_EQ(project.files.adds[0].removed, removed);
 }
 
-TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedAsTheBuildRefusesThem) {
+TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine) {
   const std::wstring japanese = L"\u65E5\u672C";
-  EXPECT_EQ(Refusal(L"[Project]\nFormat = 1\nProductName = " + japanese + L"\n"),
-            L"Проект \"" + path + L"\" не открыт: В названии продукта \"" + japanese +
+  const std::wstring start = L"[Project]\nFormat = 1\n";
+  EXPECT_EQ(Refusal(start + L"ProductName = " + japanese + L"\n"),
+            L"Проект \"" + path + L"\" не открыт: строка 3: В названии продукта \"" + japanese +
                 L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
                 L". Такой текст нельзя записать в файлы установки");
-  // A page that the package leaves out may hold it, as the build lets it.
-  const std::wstring page = L"[Project]\nFormat = 1\n[License]\nLine = " + japanese + L"\n";
-  EXPECT_EQ(Refusal(page), L"");
-  EXPECT_NE(Refusal(page + L"Use = 1\n").find(L"В тексте лицензии"), std::wstring::npos);
+  // The text, the line named, the field the message names: the first such line of the file.
+  const std::tuple<std::wstring, int, std::wstring> cases[] = {
+      {start + L"CompanyName = " + japanese + L"\n", 3, L"В названии фирмы"},
+      {start + L"DefaultPath = C:\\" + japanese + L"\n", 3, L"В пути установки по умолчанию"},
+      {start + L"[Information]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта информации"},
+      {start + L"[License]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта лицензии"},
+      {start + L"[Files]\nFolder = bin\nRow = 5 | a.txt\nRow = 7 | " + japanese + L".txt\n", 6,
+       L"В имени файла из списка"},
+      {start + L"[License]\nUse = 1\nLine = a\nLine = " + japanese + L"\nLine = " + japanese +
+           L"\n",
+       6, L"В тексте лицензии"},
+      // Whether the page is used may come after its lines.
+      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n", 4, L"В тексте информации"},
+      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Project]\n", 6,
+       L"раздел [Project] уже был"},
+      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Files]\nFolder = bin\nRow = 1 | " +
+           japanese + L"\n",
+       4, L"В тексте информации"},
+  };
+  for (const auto& [text, line, problem] : cases) {
+    const std::wstring refusal = Refusal(text);
+    EXPECT_EQ(refusal.rfind(L"Проект \"" + path + L"\" не открыт: строка " + std::to_wstring(line) +
+                                L": " + problem,
+                            0),
+              0u)
+        << testing::PrintToString(text) << "\n" << testing::PrintToString(refusal);
+  }
+  // A page that the package leaves out may hold it, as the build lets it; so may the paths.
+  EXPECT_EQ(Refusal(start + L"OutputFolder = C:\\" + japanese + L"\n[License]\nLine = " + japanese +
+                    L"\n"),
+            L"");
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFile) {
