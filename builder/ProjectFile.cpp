@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
 #include "platform/FileSystem.h"

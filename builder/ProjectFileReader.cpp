@@ -1,4 +1,4 @@
-// LoadProjectFile: the reading of a project file, line by line, with the line named in every
+// LoadProjectFile: what the lines of a project file mean, with the line named in every
 // refusal.
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
+#include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
 #include "platform/FileStream.h"
@@ -18,6 +19,7 @@ namespace {
 
 using platform::DecimalText;
 using platform::SameText;
+using platform::Trimmed;
 
 constexpr int64_t kMaxFontSize = 32767;
 // "N |" of Removed counts from 1: the occurrence that an int holds last is 2147483648.
@@ -33,25 +35,6 @@ constexpr KnownSection kSections[] = {{L"Project", Section::Project},
                                      {L"Information", Section::Information},
                                      {L"License", Section::License},
                                      {L"Files", Section::Files}};
-
-std::wstring Folded(std::wstring_view text) {
-  std::wstring folded(text);
-  if (!folded.empty()) CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-  return folded;
-}
-
-// The digits of a whole number, a minus sign allowed in front; nothing for any other text.
-std::optional<int64_t> WholeNumber(std::wstring_view text) {
-  const bool negative = !text.empty() && text.front() == L'-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  int64_t value = 0;
-  for (const wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + (c - L'0');
-  }
-  return negative ? -value : value;
-}
 
 // A text of the file that no package file could hold, and its line.
 struct UnfitText {
@@ -69,17 +52,18 @@ struct PageRead {
 
 class Reader {
  public:
-  Reader(const std::wstring& path, const std::string& bytes)
-      : path_(path), paths_(path), bytes_(bytes) {}
+  Reader(const std::wstring& path, std::string_view bytes)
+      : path_(path), paths_(path), lines_(bytes) {}
 
   ProjectFile Read() {
-    // CR LF, a lone LF and a lone CR each end a line: a value holds none of them as such.
-    for (size_t start = 0; start < bytes_.size() || line_ == 0;) {
-      size_t end = bytes_.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = bytes_.size();
-      ++line_;
-      Take(Decode(std::string_view(bytes_).substr(start, end - start)));
-      start = end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    ProjectLine line;
+    while (lines_.Next(line)) {
+      switch (line.kind) {
+        case ProjectLine::Kind::Nothing: break;
+        case ProjectLine::Kind::Malformed: Fail(line.problem);
+        case ProjectLine::Kind::Section: EnterSection(line.name); break;
+        case ProjectLine::Kind::Key: ReadKey(line.name, line.value); break;
+      }
     }
     if (!formatSeen_) Fail(kNotOurs);
     RefuseUnfitText();
@@ -91,33 +75,10 @@ class Reader {
       L"это не проект Parcelo: проект начинается строками [Project] и Format = 1";
 
   [[noreturn]] void Fail(std::wstring_view problem) const {
-    throw ProjectFileError(path_, line_, problem);
+    throw ProjectFileError(path_, lines_.Number(), problem);
   }
 
-  std::wstring Decode(std::string_view bytes) const {
-    if (line_ == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    const int size =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-    if (size <= 0) Fail(L"текст строки не в кодировке UTF-8");
-    std::wstring text(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, text.data(), size);
-    return text;
-  }
-
-  void Take(const std::wstring& line) {
-    const std::wstring_view text = TrimBlanks(line);
-    if (text.empty() || text.front() == L';') return;
-    if (text.front() == L'[') {
-      OpenSection(text);
-      return;
-    }
-    const size_t equals = text.find(L'=');
-    if (equals == std::wstring_view::npos) Fail(L"ожидается [раздел] или ключ = значение");
-    const std::wstring_view key = TrimBlanks(text.substr(0, equals));
-    if (key.empty()) Fail(L"перед \"=\" нет имени ключа");
-    const std::wstring_view value = text.substr(equals + 1);
+  void ReadKey(std::wstring_view key, std::wstring_view value) {
     if (!formatSeen_) {
       if (section_ != Section::Project || !SameText(key, L"Format")) Fail(kNotOurs);
       ReadFormat(value);
@@ -132,36 +93,35 @@ class Reader {
     }
   }
 
-  void OpenSection(std::wstring_view text) {
-    if (text.back() != L']') Fail(L"раздел пишется в квадратных скобках: [Files]");
-    const std::wstring_view name = TrimBlanks(text.substr(1, text.size() - 2));
+  void EnterSection(std::wstring_view name) {
     if (!formatSeen_ && !SameText(name, L"Project")) Fail(kNotOurs);
     for (const KnownSection& known : kSections) {
       if (!SameText(name, known.name)) continue;
-      Once(known.name, {});
+      RefuseRepeat(known.name, {});
       section_ = known.section;
       return;
     }
     Fail(L"неизвестный раздел [" + std::wstring(name) + L"]");
   }
 
-  // A section, or a key of a section, that may stand only once in the file.
-  void Once(std::wstring_view section, std::wstring_view key) {
+  // Records a section, or a key of a section, that may stand only once in the file, by the
+  // name this reader spells it with; refuses its second line.
+  void RefuseRepeat(std::wstring_view section, std::wstring_view key) {
     const std::wstring shown = key.empty() ? L"раздел [" + std::wstring(section) + L"]"
                                            : L"ключ " + std::wstring(key);
     const auto [at, added] =
-        seen_.try_emplace(Folded(std::wstring(section) + L"." + std::wstring(key)), line_);
+        seen_.try_emplace(std::wstring(section) + L"." + std::wstring(key), lines_.Number());
     if (!added) Fail(shown + L" уже был в строке " + DecimalText(at->second));
   }
 
   void ReadFormat(std::wstring_view value) {
-    const std::optional<int64_t> format = WholeNumber(TrimBlanks(value));
+    const std::optional<int64_t> format = DecodeWholeNumber(value);
     if (!format || *format < 1) Fail(L"Format: ожидается номер формата, например 1");
     if (*format > kProjectFormat)
       Fail(L"проект записан в формате " + DecimalText(*format) +
            L" более новой версией Parcelo; эта версия понимает формат " + DecimalText(kProjectFormat));
     formatSeen_ = true;
-    Once(L"Project", L"Format");
+    RefuseRepeat(L"Project", L"Format");
   }
 
   std::wstring Value(std::wstring_view key, std::wstring_view text) const {
@@ -172,7 +132,7 @@ class Reader {
   }
 
   int64_t Number(std::wstring_view key, std::wstring_view text, int64_t min, int64_t max) const {
-    const std::optional<int64_t> number = WholeNumber(TrimBlanks(text));
+    const std::optional<int64_t> number = DecodeWholeNumber(text);
     if (!number || *number < min || *number > max)
       Fail(std::wstring(key) + L": ожидается целое число от " + DecimalText(min) + L" до " +
            DecimalText(max));
@@ -180,15 +140,14 @@ class Reader {
   }
 
   bool Flag(std::wstring_view key, std::wstring_view text) const {
-    const std::wstring_view flag = TrimBlanks(text);
-    if (flag != L"0" && flag != L"1") Fail(std::wstring(key) + L": ожидается 0 или 1");
-    return flag == L"1";
+    if (text != L"0" && text != L"1") Fail(std::wstring(key) + L": ожидается 0 или 1");
+    return text == L"1";
   }
 
-  // A key of a section where each key stands once: its own name, or nothing.
-  bool Is(std::wstring_view key, const wchar_t* name) {
+  // Whether `key` is `name`, a key that stands once in its section: a repeated one is refused.
+  bool IsSingleKey(std::wstring_view key, const wchar_t* name) {
     if (!SameText(key, name)) return false;
-    Once(SectionName(), name);
+    RefuseRepeat(SectionName(), name);
     return true;
   }
 
@@ -197,7 +156,7 @@ class Reader {
   void CheckAnsi(AnsiField field, std::wstring_view text, std::optional<UnfitText>& first) const {
     if (first) return;
     if (std::optional<std::wstring> problem = AnsiProblem(field, text))
-      first = UnfitText{line_, std::move(*problem)};
+      first = UnfitText{lines_.Number(), std::move(*problem)};
   }
 
   // Whether a page is used may stand after its lines: the texts are judged at the end, and
@@ -225,32 +184,31 @@ class Reader {
   void ProjectKey(std::wstring_view key, std::wstring_view text) {
     ProjectFile& p = project_;
     // Only the file's first key holds the format: another one is refused as repeated.
-    if (SameText(key, L"Format")) Once(SectionName(), L"Format");
-    if (Is(key, L"ProductName")) {
+    if (SameText(key, L"Format")) RefuseRepeat(SectionName(), L"Format");
+    if (IsSingleKey(key, L"ProductName")) {
       p.productName = Value(key, text);
       CheckAnsi(AnsiField::ProductName, p.productName, unfitField_);
-    } else if (Is(key, L"CompanyName")) {
+    } else if (IsSingleKey(key, L"CompanyName")) {
       p.companyName = Value(key, text);
       CheckAnsi(AnsiField::CompanyName, p.companyName, unfitField_);
-    } else if (Is(key, L"DefaultPath")) {
+    } else if (IsSingleKey(key, L"DefaultPath")) {
       p.defaultPath = Value(key, text);
       CheckAnsi(AnsiField::DefaultPath, p.defaultPath, unfitField_);
-    } else if (Is(key, L"SetupFileName")) {
+    } else if (IsSingleKey(key, L"SetupFileName")) {
       p.setupFileName = Value(key, text);
-    } else if (Is(key, L"OutputFolder")) {
+    } else if (IsSingleKey(key, L"OutputFolder")) {
       p.outputFolder = paths_.Restored(Value(key, text));
-    } else if (Is(key, L"SfxArchive")) {
+    } else if (IsSingleKey(key, L"SfxArchive")) {
       p.archiverMode = Flag(key, text);
-    } else if (Is(key, L"ArchiverFolder")) {
-      const std::wstring_view folder = TrimBlanks(text);
-      if (SameText(folder, L"Standard")) {
+    } else if (IsSingleKey(key, L"ArchiverFolder")) {
+      if (SameText(text, L"Standard")) {
         p.archiverFolder = ArchiverFolder::Standard;
-      } else if (SameText(folder, L"Other")) {
+      } else if (SameText(text, L"Other")) {
         p.archiverFolder = ArchiverFolder::Other;
       } else {
         Fail(L"ArchiverFolder: ожидается Standard или Other");
       }
-    } else if (Is(key, L"ArchiverPath")) {
+    } else if (IsSingleKey(key, L"ArchiverPath")) {
       p.archiverPath = paths_.Restored(Value(key, text));
     } else {
       UnknownKey(key);
@@ -262,18 +220,18 @@ class Reader {
     if (SameText(key, L"Line")) {
       page.lines.push_back(Value(key, text));
       CheckAnsi(read.text, page.lines.back(), read.unfitLine);
-    } else if (Is(key, L"Use")) {
+    } else if (IsSingleKey(key, L"Use")) {
       page.used = Flag(key, text);
-    } else if (Is(key, L"FontName")) {
+    } else if (IsSingleKey(key, L"FontName")) {
       page.font.name = Value(key, text);
       CheckAnsi(read.fontName, page.font.name, unfitField_);
-    } else if (Is(key, L"FontSize")) {
+    } else if (IsSingleKey(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
-    } else if (Is(key, L"FontColor")) {
+    } else if (IsSingleKey(key, L"FontColor")) {
       page.font.color = static_cast<ui::Color>(Number(key, text, INT32_MIN, INT32_MAX));
-    } else if (Is(key, L"FontStyle")) {
+    } else if (IsSingleKey(key, L"FontStyle")) {
       ReadStyle(page.font, text);
-    } else if (Is(key, L"FontCharset")) {
+    } else if (IsSingleKey(key, L"FontCharset")) {
       page.font.charset = static_cast<BYTE>(Number(key, text, 0, 255));
     } else {
       UnknownKey(key);
@@ -282,9 +240,8 @@ class Reader {
 
   void ReadStyle(ui::Font& font, std::wstring_view text) const {
     for (const FontStyleWord& word : kFontStyleWords) font.*word.flag = false;
-    text = TrimBlanks(text);
     while (!text.empty()) {
-      const size_t end = text.find_first_of(L" \t");
+      const size_t end = text.find_first_of(platform::kBlanks);
       const std::wstring_view word = text.substr(0, end);
       bool known = false;
       for (const FontStyleWord& style : kFontStyleWords) {
@@ -293,7 +250,7 @@ class Reader {
         known = true;
       }
       if (!known) Fail(L"FontStyle: ожидаются слова Bold, Italic, Underline, StrikeOut через пробел");
-      text = TrimBlanks(end == std::wstring_view::npos ? std::wstring_view() : text.substr(end));
+      text = Trimmed(end == std::wstring_view::npos ? std::wstring_view() : text.substr(end));
     }
   }
 
@@ -315,8 +272,9 @@ class Reader {
                                L"относится");
     // "N |" in front: a size, or which of the rows of a name.
     const size_t bar = text.find(L'|');
-    const std::optional<int64_t> parsed =
-        bar == std::wstring_view::npos ? std::nullopt : WholeNumber(TrimBlanks(text.substr(0, bar)));
+    const std::optional<int64_t> parsed = bar == std::wstring_view::npos
+                                              ? std::nullopt
+                                              : DecodeWholeNumber(Trimmed(text.substr(0, bar)));
     const bool numbered = parsed.has_value();
     const int64_t number = parsed.value_or(0);
     if (row && (!numbered || number < 0 || number > FileList::kMaxFileSize))
@@ -337,11 +295,10 @@ class Reader {
 
   const std::wstring& path_;
   const ProjectPaths paths_;
-  const std::string& bytes_;
-  int line_ = 0;
+  ProjectLines lines_;
   Section section_ = Section::None;
   bool formatSeen_ = false;
-  std::map<std::wstring, int> seen_;  // folded names of sections and keys, with their lines
+  std::map<std::wstring, int> seen_;  // "Section.Key" and "Section.", with their lines
   ProjectFile project_;
   PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
   PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
