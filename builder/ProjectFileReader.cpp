@@ -261,7 +261,9 @@ class Reader {
       std::wstring path = paths_.Restored(Value(key, text));
       if (path.empty()) Fail(std::wstring(key) + L": нет пути");
       // A scan root has no "\" at its end, unless it is a drive root.
-      if (!file && path.size() > 3 && platform::IsPathSeparator(path.back())) path.pop_back();
+      if (!file && platform::IsPathSeparator(path.back()) && path.size() > 1 &&
+          !(path.size() == 3 && platform::StartsWithDrive(path)))
+        path.pop_back();
       files.adds.push_back({file ? AddKind::File : AddKind::Folder, std::move(path), {}});
       return;
     }

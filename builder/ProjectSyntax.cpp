@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace builder {
@@ -177,9 +179,12 @@ std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& pr
 std::optional<int64_t> DecodeWholeNumber(std::wstring_view text) {
   const bool negative = text.starts_with(L'-');
   if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 12) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  const std::wstring_view digits =
+      text.substr(std::min(text.find_first_not_of(L'0'), text.size() - 1));
+  if (digits.size() > 12) return std::nullopt;
   int64_t value = 0;
-  for (const wchar_t c : text) {
+  for (const wchar_t c : digits) {
     if (c < L'0' || c > L'9') return std::nullopt;
     value = value * 10 + (c - L'0');
   }

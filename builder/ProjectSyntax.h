@@ -56,8 +56,8 @@ std::wstring EncodeValue(std::wstring_view value);
 // a quoted value that is not well formed, nothing, with the reason in `problem`.
 std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& problem);
 
-// A whole number: decimal digits, a minus sign allowed in front; nothing for any other text,
-// and for one beyond twelve digits.
+// A whole number: decimal digits, a minus sign allowed in front, leading zeros of no account
+// ("-0" is 0); nothing for any other text, and for one beyond twelve digits.
 std::optional<int64_t> DecodeWholeNumber(std::wstring_view text);
 
 }  // namespace builder

@@ -154,7 +154,8 @@ TEST(Text, TrimmedKeepsItsPlaceInTheText) {
     const std::wstring_view trimmed = platform::Trimmed(c.text, c.blanks);
     EXPECT_EQ(trimmed, c.trimmed) << testing::PrintToString(std::wstring(c.text));
     // Callers take offsets into the text from the view, also from an empty one.
-    EXPECT_EQ(trimmed.data(), c.text.data() + c.start) << testing::PrintToString(std::wstring(c.text));
+    EXPECT_EQ(trimmed.data(), c.text.data() + c.start)
+        << testing::PrintToString(std::wstring(c.text));
   }
 }
 

@@ -138,9 +138,9 @@ TEST_F(ProjectFileTest, ValuesComeBackExactly) {
 
 TEST_F(ProjectFileTest, EveryOccurrenceOfARemovedRowComesBack) {
   ProjectFile project;
-  project.files.adds = {{AddKind::Folder,
-                         temp / L"bin",
-                         {{L"a.txt", 0}, {L"a.txt", 1}, {L"a.txt", INT32_MAX - 1}, {L"a.txt", INT32_MAX}}}};
+  const std::vector<builder::RemovedRow> removed{
+      {L"a.txt", 0}, {L"a.txt", 1}, {L"a.txt", INT32_MAX - 1}, {L"a.txt", INT32_MAX}};
+  project.files.adds = {{AddKind::Folder, temp / L"bin", removed}};
   EXPECT_EQ(RoundTrip(project), project) << testing::PrintToString(Saved());
   EXPECT_NE(Saved().find(L"\r\nRemoved = 2147483648 | a.txt\r\n"), std::wstring::npos)
       << testing::PrintToString(Saved());
@@ -223,6 +223,10 @@ TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
       {start + L"SfxArchive = yes\n", 3, L"SfxArchive: ожидается 0 или 1"},
       {start + L"ArchiverFolder = Mine\n", 3, L"ArchiverFolder: ожидается Standard или Other"},
       {start + L"[License]\nFontSize = 0\n", 4, L"FontSize: ожидается целое число от 1 до 32767"},
+      {start + L"[License]\nFontSize = -0\n", 4, L"FontSize: ожидается целое число"},
+      {start + L"[License]\nFontSize = +8\n", 4, L"FontSize: ожидается целое число"},
+      {start + L"[License]\nFontSize = 1000000000000\n", 4, L"FontSize: ожидается целое число"},
+      {start + L"[License]\nUse = 01\n", 4, L"Use: ожидается 0 или 1"},
       {start + L"[License]\nFontCharset = 256\n", 4, L"FontCharset: ожидается целое число"},
       {start + L"[License]\nFontColor = 4294967295\n", 4, L"FontColor: ожидается целое число"},
       {start + L"[License]\nFontStyle = Bold Heavy\n", 4, L"FontStyle: ожидаются слова"},
@@ -285,6 +289,51 @@ TEST_F(ProjectFileTest, HandWrittenFormsAreRead) {
   EXPECT_EQ(project.files.adds[0].removed, removed);
 }
 
+TEST_F(ProjectFileTest, NumbersWordsAndPathsOfHandWrittenFiles) {
+  WriteFile(path, ToUtf8(L"[Project]\nFormat = 001\n"
+                         L"ArchiverFolder = other\n"
+                         L"ArchiverPath = /tools/WinRAR.exe\n"
+                         L"OutputFolder = \\Setups\n"
+                         L"[License]\n"
+                         L"FontSize = 0000000000000010\n"
+                         L"FontColor = -0\n"
+                         L"FontCharset = -0\n"
+                         L"FontStyle = bold STRIKEOUT\n"
+                         L"[Files]\n"
+                         L"Folder = bin/\n"
+                         L"Row = 007 | a.txt\n"
+                         L"Removed = 01 | b.txt\n"
+                         L"Removed = 0002 | b.txt\n"
+                         L"Folder = D:\\\n"
+                         L"Folder = \\data\\\n"
+                         L"Folder = /a/\n"
+                         L"Folder = \\\\server\\share\\\n"));
+  const ProjectFile project = LoadProjectFile(path);
+  EXPECT_EQ(project.archiverFolder, ArchiverFolder::Other);
+  // A leading "\" or "/" makes a full path: it stays as written.
+  EXPECT_EQ(project.archiverPath, L"/tools/WinRAR.exe");
+  EXPECT_EQ(project.outputFolder, L"\\Setups");
+  EXPECT_EQ(project.license.font.size, 10);
+  EXPECT_EQ(project.license.font.color, 0);
+  EXPECT_EQ(project.license.font.charset, 0);
+  EXPECT_TRUE(project.license.font.bold && project.license.font.strikeOut);
+  EXPECT_FALSE(project.license.font.italic || project.license.font.underline);
+  std::vector<std::wstring> folders;
+  for (const builder::ListAdd& add : project.files.adds) folders.push_back(add.path);
+  EXPECT_EQ(folders, (std::vector<std::wstring>{temp / L"bin", L"D:\\", L"\\data", L"/a",
+                                                L"\\\\server\\share"}));
+  ASSERT_EQ(project.files.rows.size(), 1u);
+  EXPECT_EQ(project.files.rows[0].entry.sizeText, L"7");
+  const std::vector<builder::RemovedRow> removed{{L"b.txt", 0}, {L"b.txt", 1}};
+  EXPECT_EQ(project.files.adds[0].removed, removed);
+
+  SaveProjectFile(path, project);
+  for (const wchar_t* line : {L"\r\nFormat = 1\r\n", L"\r\nArchiverFolder = Other\r\n",
+                              L"\r\nFontStyle = Bold StrikeOut\r\n", L"\r\nRow = 7 | a.txt\r\n",
+                              L"\r\nRemoved = b.txt\r\nRemoved = 2 | b.txt\r\n"})
+    EXPECT_NE(Saved().find(line), std::wstring::npos) << testing::PrintToString(line);
+}
+
 TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine) {
   const std::wstring japanese = L"\u65E5\u672C";
   const std::wstring start = L"[Project]\nFormat = 1\n";
@@ -307,8 +356,8 @@ TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine
       {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n", 4, L"В тексте информации"},
       {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Project]\n", 6,
        L"раздел [Project] уже был"},
-      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Files]\nFolder = bin\nRow = 1 | " +
-           japanese + L"\n",
+      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Files]\nFolder = bin\n" +
+           L"Row = 1 | " + japanese + L"\n",
        4, L"В тексте информации"},
   };
   for (const auto& [text, line, problem] : cases) {
