@@ -1,7 +1,5 @@
 // LoadProjectFile: what the lines of a project file mean, with the line named in every
 // refusal.
-#include <windows.h>
-
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -228,17 +226,17 @@ class Reader {
     } else if (IsSingleKey(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
     } else if (IsSingleKey(key, L"FontColor")) {
-      page.font.color = static_cast<ui::Color>(Number(key, text, INT32_MIN, INT32_MAX));
+      page.font.color = static_cast<package::Color>(Number(key, text, INT32_MIN, INT32_MAX));
     } else if (IsSingleKey(key, L"FontStyle")) {
       ReadStyle(page.font, text);
     } else if (IsSingleKey(key, L"FontCharset")) {
-      page.font.charset = static_cast<BYTE>(Number(key, text, 0, 255));
+      page.font.charset = static_cast<uint8_t>(Number(key, text, 0, 255));
     } else {
       UnknownKey(key);
     }
   }
 
-  void ReadStyle(ui::Font& font, std::wstring_view text) const {
+  void ReadStyle(package::Font& font, std::wstring_view text) const {
     for (const FontStyleWord& word : kFontStyleWords) font.*word.flag = false;
     while (!text.empty()) {
       const size_t end = text.find_first_of(platform::kBlanks);

@@ -27,20 +27,17 @@ std::wstring DecimalText(int64_t value) {
   return std::wstring(start, end);
 }
 
-std::wstring UpperCased(std::wstring_view text) {
-  std::wstring upper(text.size(), L'\0');
-  if (text.empty()) return upper;
-  // Without LCMAP_LINGUISTIC_CASING: the file system's rules.
-  const int length = static_cast<int>(text.size());
-  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), length, upper.data(),
-                    length, nullptr, nullptr, 0) != length)
-    return std::wstring(text);
-  return upper;
-}
-
 bool SameText(std::wstring_view a, std::wstring_view b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring UpperCased(std::wstring_view text) {
+  std::wstring upper(text.size(), L'\0');
+  if (!text.empty())
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
+                 upper.data(), static_cast<int>(upper.size()));
+  return upper;
 }
 
 }  // namespace platform

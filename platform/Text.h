@@ -16,8 +16,7 @@ std::string ToUtf8(std::wstring_view text);
 // Equal when the letter case is ignored, as the file system compares names.
 bool SameText(std::wstring_view a, std::wstring_view b);
 
-// The text in capitals as the file system's rules make them, without a language's own: a
-// key under which the names that SameText finds equal meet.
+// The text in upper case, as the file system folds names when it compares them (SameText).
 std::wstring UpperCased(std::wstring_view text);
 
 // What our own texts take for blanks: a blank and a tab.

@@ -127,6 +127,24 @@ TEST(FileSystem, IncludeTrailingBackslash) {
   EXPECT_EQ(platform::IncludeTrailingBackslash(L""), L"\\");
 }
 
+TEST(Text, UpperCasedFoldsAsTheFileSystemCompares) {
+  for (const wchar_t* text : {L"", L"readme.txt", L"Ёлка и ёж.DOC", L"straße", L"ǅ 1_-"}) {
+    const std::wstring upper = platform::UpperCased(text);
+    EXPECT_EQ(upper.size(), std::wstring_view(text).size());
+    EXPECT_TRUE(platform::SameText(upper, text)) << testing::PrintToString(upper);
+  }
+  EXPECT_EQ(platform::UpperCased(L"Ёлка и ёж.doc"), L"ЁЛКА И ЁЖ.DOC");
+  EXPECT_EQ(platform::UpperCased(L"straße"), L"STRAßE") << "one letter stays one letter";
+  EXPECT_EQ(platform::UpperCased(L"i"), L"I") << "no language's dotted capital";
+  const std::wstring lone = std::wstring(L"a") + wchar_t(0xDC00);
+  EXPECT_EQ(platform::UpperCased(lone), std::wstring(L"A") + wchar_t(0xDC00));
+  // Names that SameText tells apart stay apart.
+  for (const auto& [a, b] : {std::pair{L"a.txt", L"b.txt"}, std::pair{L"i", L"\u0130"}}) {
+    EXPECT_FALSE(platform::SameText(a, b));
+    EXPECT_NE(platform::UpperCased(a), platform::UpperCased(b)) << testing::PrintToString(b);
+  }
+}
+
 TEST(Text, DecimalText) {
   EXPECT_EQ(platform::DecimalText(0), L"0");
   EXPECT_EQ(platform::DecimalText(7), L"7");
@@ -159,19 +177,6 @@ TEST(Text, TrimmedKeepsItsPlaceInTheText) {
   }
 }
 
-TEST(Text, UpperCasedMeetsWhereSameTextFindsEqual) {
-  // Character by character: no "SS" for "ß", no language's dotted capital for "i".
-  EXPECT_EQ(platform::UpperCased(L"Debug.Log ёж äß i"), L"DEBUG.LOG ЁЖ Äß I");
-  EXPECT_EQ(platform::UpperCased(L""), L"");
-  const std::wstring lone = std::wstring(L"a") + wchar_t(0xDC00);
-  EXPECT_EQ(platform::UpperCased(lone), std::wstring(L"A") + wchar_t(0xDC00));
-  const std::pair<std::wstring, std::wstring> pairs[] = {
-      {L"readme.TXT", L"README.txt"}, {L"Файл", L"фАЙЛ"}, {L"a", L"b"}, {L"i", L"\u0130"}};
-  for (const auto& [a, b] : pairs)
-    EXPECT_EQ(platform::UpperCased(a) == platform::UpperCased(b), platform::SameText(a, b))
-        << testing::PrintToString(a) << " " << testing::PrintToString(b);
-}
-
 TEST(Error, ConversionMessages) {
   EXPECT_EQ(platform::ConvertError::Integer(L"12a").Message(),
             L"'12a' is not a valid integer value");
@@ -182,6 +187,26 @@ TEST(Error, ConversionMessages) {
   EXPECT_FALSE(reason.empty());
   EXPECT_NE(reason.back(), L'.');
   EXPECT_NE(reason.back(), L'\n');
+}
+
+TEST(Error, ReportTextEndsInAFullStop) {
+  const struct {
+    const wchar_t* message;
+    const wchar_t* text;
+  } cases[] = {
+      {L"Cannot open file \"a.txt\". Access is denied",
+       L"Cannot open file \"a.txt\". Access is denied."},
+      {L"Готово.", L"Готово."},
+      {L"Что?", L"Что?."},  // "?" sorts after "." too
+      {L"Сбой!", L"Сбой!"},
+      {L"'x' is not a valid integer value", L"'x' is not a valid integer value."},
+      {L"100", L"100."},
+      {L"(a)", L"(a)"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ErrorReportText(c.message), c.text) << c.message;
+  }
 }
 
 }  // namespace
