@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
 
 namespace {
 
@@ -252,6 +254,16 @@ TEST_F(OneFileBuildTest, ReplacesTheSetupFileOnlyWhenComplete) {
   EXPECT_THROW(Build(MakeProject({10}, out)), platform::FileWriteError);
   SetFileAttributesW((out / L"Setup.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(FilesIn(out).size(), 2u);
+}
+
+// A disk that fills up during the write keeps nothing of the setup file.
+TEST_F(OneFileBuildTest, FullDiskLeavesNoPartOfTheSetupFile) {
+  const std::optional<std::wstring> disk = testsupport::FullDiskRoot();
+  if (!disk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*disk);
+  const std::wstring full = onFullDisk / L"out";
+  EXPECT_THROW(Build(MakeProject({3 << 20}, full)), platform::FileWriteError);
+  EXPECT_TRUE(testsupport::IsEmptyFolder(full));
 }
 
 // The one setup file is the only file written: it may not be a file of the list.
