@@ -75,40 +75,6 @@ std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
          L"\" нельзя использовать: введите только имя файла, без папки, например Setup.exe";
 }
 
-}  // namespace
-
-std::optional<std::wstring> AnsiProblem(const Project& project) {
-  const auto problem = [](std::wstring_view where, std::wstring_view text) {
-    return std::wstring(where) + L" \"" + std::wstring(text) +
-           L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
-           L". Такой текст нельзя записать в файлы установки";
-  };
-  const std::pair<const wchar_t*, const std::wstring*> fields[] = {
-      {L"В названии продукта", &project.productName},
-      {L"В названии фирмы", &project.companyName},
-      {L"В пути установки по умолчанию", &project.defaultPath},
-      {L"В имени шрифта информации", &project.readMe.font.name},
-      {L"В имени шрифта лицензии", &project.license.font.name},
-  };
-  for (const auto& [where, text] : fields)
-    if (!package::HasAnsiForm(*text)) return problem(where, *text);
-  for (const package::FileEntry& entry : project.entries)
-    if (!package::HasAnsiForm(entry.relativeName))
-      return problem(L"В имени файла из списка", entry.relativeName);
-  const std::pair<const wchar_t*, const TextPage*> pages[] = {
-      {L"В тексте информации", project.useReadMe ? &project.readMe : nullptr},
-      {L"В тексте лицензии", project.useLicense ? &project.license : nullptr},
-  };
-  for (const auto& [where, page] : pages) {
-    if (page == nullptr) continue;
-    for (const std::wstring& line : page->lines)
-      if (!package::HasAnsiForm(line)) return problem(where, line);
-  }
-  return std::nullopt;
-}
-
-namespace {
-
 // A name that the self-extractor's script would take apart or cut short.
 bool UnfitForScript(std::wstring_view name) {
   return std::ranges::any_of(name, [](wchar_t c) { return c == L'"' || c < L' ' || c == 0x7F; });
@@ -164,6 +130,10 @@ std::vector<std::wstring> PackageFileNames(const Project& project) {
   return names;
 }
 
+std::wstring TemplatePath(const Project& project) {
+  return platform::IncludeTrailingBackslash(project.startDirectory) + kTemplateName;
+}
+
 // The build replaces the files of its output folder: none of them may be one of the files
 // to pack, which would be lost, nor may the setup file take the place of a package file.
 std::optional<std::wstring> OverwriteProblem(const Project& project, const std::wstring& prefix,
@@ -183,6 +153,10 @@ std::optional<std::wstring> OverwriteProblem(const Project& project, const std::
     }
   }
   written.insert(written.end(), setupFiles.begin(), setupFiles.end());
+  // The one setup file would take the place of the launcher it starts with.
+  if (project.oneFile && SamePath(setupFiles.front(), TemplatePath(project)))
+    return L"Файл установки \"" + setupFiles.front() +
+           L"\" заменил бы шаблон программы установки. Выберите другое имя или другую папку";
   for (const package::FileEntry& entry : project.entries) {
     const std::wstring_view name = NamePart(entry.relativeName);
     for (const std::wstring& target : written) {
@@ -202,10 +176,6 @@ std::wstring RootOf(const std::wstring& path) {
   const size_t share = path.find_first_of(L"\\/", 2);
   return path.substr(0,
                      share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));
-}
-
-std::wstring TemplatePath(const Project& project) {
-  return platform::IncludeTrailingBackslash(project.startDirectory) + kTemplateName;
 }
 
 // Writes one package; every step leaves its files in place when a later one throws.

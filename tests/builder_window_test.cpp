@@ -802,6 +802,43 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
 }
 
 // Wine does not act on the manifest's requests, so its text is what can be checked.
+// The one-file box ticked by a click of the shipped builder: the setup file alone, the shipped
+// launcher at its start.
+TEST(ShippedParcelo, BuildsOneSetupFileWhenItsBoxIsTicked) {
+  namespace driver = testsupport;
+  TempDir temp;
+  const std::wstring dist = platform::FullPath(driver::BesideTestExecutable(L"..\\dist"));
+  WriteFile(temp / L"src\\a.txt", "Hello");
+  const std::wstring out = temp / L"out";
+  driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
+                               {.currentDirectory = dist, .environment = {}});
+  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
+                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 4), out);
+  const HWND oneFile = driver::GetChild(main, L"Button", L"Один файл установки (без архиватора)");
+  driver::SetChecked(oneFile, true);
+  EXPECT_TRUE(driver::IsChecked(oneFile));
+
+  driver::SelectTab(driver::GetNthChild(main, WC_TABCONTROLW, 0), 1);
+  const HWND count = driver::GetChild(main, L"Static", L"Всего файлов: 0");
+  driver::PostClick(driver::GetChild(main, L"Button", L"Добавить файлы"));
+  driver::AnswerOpenDialog(parcelo.Id(), {temp / L"src\\a.txt"});
+  driver::WaitForText(count, L"Всего файлов: 1");
+  driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
+  EXPECT_EQ(driver::AnswerMessageBox(parcelo.Id(), IDOK).text, L"Установочная программа создана");
+  EXPECT_EQ(parcelo.WaitForExit(), 0u);
+
+  EXPECT_EQ(testsupport::FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+  const std::string launcher = ReadFile(dist + L"\\Parcelo.dat");
+  const std::string file = ReadFile(out + L"\\Setup.exe");
+  EXPECT_TRUE(file.compare(0, launcher.size(), launcher) == 0);
+  EXPECT_EQ(file.substr(launcher.size(), 8), "Parcelo\x1A");
+  EXPECT_EQ(file.size() % 8, 0u);
+}
+
 TEST(ShippedParcelo, CarriesManifestVersionInformationAndIcon) {
   const std::wstring exe =
       platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.exe"));

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDrives.h"
 
 namespace {
 
@@ -254,12 +256,31 @@ TEST_F(OneFileBuildTest, ReplacesTheSetupFileOnlyWhenComplete) {
   EXPECT_EQ(FilesIn(out).size(), 2u);
 }
 
+// A disk that fills up during the write keeps nothing of the setup file.
+TEST_F(OneFileBuildTest, FullDiskLeavesNoPartOfTheSetupFile) {
+  const std::optional<std::wstring> disk = testsupport::FullDiskRoot();
+  if (!disk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*disk);
+  const std::wstring full = onFullDisk / L"out";
+  EXPECT_THROW(Build(MakeProject({3 << 20}, full)), platform::FileWriteError);
+  EXPECT_TRUE(testsupport::IsEmptyFolder(full));
+}
+
 // The one setup file is the only file written: it may not be a file of the list.
 TEST_F(OneFileBuildTest, RefusesToWriteOverASourceFile) {
   Project project = MakeProject({10}, src / L"папка");
   project.setupFileName = L"f0.bin";
   EXPECT_EQ(Build(project), BuildOutcome::kRefused);
   EXPECT_EQ(ReadFile(src / L"папка\\f0.bin"), testsupport::Pattern(10, 1));
+  // Nor the launcher it starts with.
+  project = MakeProject({10}, start);
+  project.setupFileName = L"parcelo.DAT";
+  log.clear();
+  EXPECT_EQ(Build(project), BuildOutcome::kRefused);
+  EXPECT_EQ(log, Log{L"box:Файл установки \"" + start + L"\\parcelo.DAT\" заменил бы шаблон "
+                     L"программы установки. Выберите другое имя или другую папку|Ошибка!|" +
+                     std::to_wstring(MB_OK | MB_ICONSTOP)});
+  EXPECT_EQ(ReadFile(start / L"Parcelo.dat"), kLauncher);
   // The names of the folder package are free for it.
   project = MakeProject({10}, out);
   project.setupFileName = L"data.dat";
