@@ -74,7 +74,7 @@ void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
 }  // namespace
 
 TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
-    : ui::Form(app, {.caption = L"Создать программу установки - Morvane Parcelo 1.2.1",
+    : ui::Form(app, {.caption = L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W,
                      .bounds = {200, 110, 542, 366}}),
       app_(app),
       registry_(registry) {

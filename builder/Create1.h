@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "Version.h"
 #include "builder/Archiver.h"
 #include "builder/FileList.h"
 #include "builder/Project.h"
@@ -82,7 +83,7 @@ class TForm1 : public ui::Form {
   ui::Button Button9{&TabSheet5, {20, 219, 137, 25}, L"Загрузить из файла..."};
   ui::Button Button10{&TabSheet5, {165, 219, 137, 25}, L"Изменить шрифт..."};
 
-  ui::Label Label3{this, {8, 341, 0, 13}, L"© 2026 Morvane. Parcelo 1.2.1"};
+  ui::Label Label3{this, {8, 341, 0, 13}, L"© 2026 Morvane. Parcelo " PARCELO_VERSION_W};
   ui::Button Button1{this, {378, 334, 75, 25}, L"OK"};
   ui::Button Button2{this, {461, 334, 75, 25}, L"Выход"};
 

@@ -55,7 +55,7 @@ bool CloseBoxEnabled(const ui::Form& form) {
 
 TEST_F(BuilderWindow, StartsWithTheInitialProject) {
   TForm1& f = *form1;
-  EXPECT_EQ(Shown(f), L"Создать программу установки - Morvane Parcelo 1.2.1");
+  EXPECT_EQ(Shown(f), L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   RECT client;
   GetClientRect(f.Handle(), &client);
   EXPECT_EQ(client.right, ui::Scale(542));
@@ -698,7 +698,7 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
   driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
                                {.currentDirectory = dist, .environment = {}});
   const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
-                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+                                          L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
