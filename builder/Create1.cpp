@@ -276,7 +276,7 @@ void TForm1::LoadText(ui::Memo& memo) {
 }
 
 void TForm1::LoadTextFile(ui::Memo& memo, const std::wstring& path) {
-  memo.SetLines(package::LoadLines(path));
+  memo.SetLines(package::LoadAuthorLines(path));
 }
 
 void TForm1::ChooseFont(ui::Memo& memo) {

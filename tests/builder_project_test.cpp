@@ -425,6 +425,9 @@ TEST_F(ProjectWindow, DroppedProjectOpensAndATextLoadsIntoItsUsedPage) {
   EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
   EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Привет"});
   EXPECT_EQ(f.Files().EntryCount(), 1);
+  WriteFile(temp / L"utf8.txt", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82!");  // no mark
+  EXPECT_EQ(Drop({temp / L"utf8.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Привет!"});
   // A folder or several files are no text.
   EXPECT_EQ(Drop({temp.Path()}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
   EXPECT_EQ(Drop({temp / L"readme.txt", path}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
