@@ -158,7 +158,7 @@ class TForm1 : public ui::Form {
   bool ConfirmReplace();
   // After a successful build, before the builder closes: false keeps it open.
   bool ConfirmClose();
-  // The enabled memo whose window lies under a screen point, or nullptr.
+  // The memo shown under a screen point, used or not, or nullptr.
   ui::Memo* MemoAt(POINT point);
   // After each added row: the view and labels follow when the queue is serviced.
   void RowAdded();

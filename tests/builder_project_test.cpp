@@ -414,10 +414,15 @@ TEST_F(ProjectWindow, DroppedProjectOpensAndATextLoadsIntoItsUsedPage) {
   TForm1& f = *form1;
   f.PageControl1.SetActivePage(f.TabSheet3);
   Settle();
-  // The page not used: the memo takes nothing, the drop goes to the list.
-  EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
-  EXPECT_EQ(f.Files().EntryCount(), 1);
+  // The page not used: its memo takes nothing, and the text goes neither there nor into
+  // the list; beside the memo, the file goes into the list.
+  EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(Drop({temp / L"readme.txt", temp.Path()}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(f.Files().EntryCount(), 0);
   EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{});
+  EXPECT_EQ(f.PageControl1.ActivePage(), &f.TabSheet3);
+  EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Button7)), DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(f.Files().EntryCount(), 1);
 
   f.PageControl1.SetActivePage(f.TabSheet3);
   f.CheckBox1.SetChecked(true);
@@ -438,6 +443,12 @@ TEST_F(ProjectWindow, DroppedProjectOpensAndATextLoadsIntoItsUsedPage) {
   EXPECT_EQ(Logged().back(), kReplaceQuestion);
   EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{});
   EXPECT_EQ(f.Files().EntryCount(), 0);
+  // Also over the memo of a page not used.
+  ASSERT_FALSE(f.Memo1.Enabled());
+  f.LabeledEdit1.SetText(L"Другой");
+  dialogs.AnswerMessageBox(IDNO);
+  EXPECT_EQ(Drop({path}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(f.LabeledEdit1.Text(), L"Сохранённый");
 }
 
 TEST_F(ProjectWindow, DeleteRemovesTheSelectedRowsAsTheButtonDoes) {
