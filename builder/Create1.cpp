@@ -107,6 +107,7 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   ListView1.OnKeyDown = [this](WORD key) { ListView1KeyDown(key); };
   DropTarget1.OnDragOver = [this](const ui::FileDrag& drag) { return FormDragOver(drag); };
   DropTarget1.OnDrop = [this](const ui::FileDrag& drag) { FormDragDrop(drag); };
+  OnCloseQuery = [this] { return FormCloseQuery(); };
   OnDestroy = [this] { DropTarget1.Revoke(); };
   ListView1.OnGetText = [this](int row, int column) -> std::wstring {
     const package::FileEntry& entry = fileList_.Entry(row);
@@ -145,10 +146,19 @@ void TForm1::Button1Click() {
                           .dialogs = app_.Dialogs(),
                           .closeBuilder =
                               [this] {
-                                if (ConfirmClose()) Close();
+                                if (!ConfirmClose()) return;
+                                closeConfirmed_ = true;
+                                Close();
                               },
                           .runArchiver = builder::RunArchiver};
   builder::BuildPackage(CurrentProject(), host);
+}
+
+// Windows asks before a log-off or a shut-down: as the close box asks. A window that is to
+// stay open answers no, and the session waits.
+LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION) return FormCloseQuery();
+  return ui::Form::WndProc(message, wParam, lParam);
 }
 
 // The author pressed "Выход".

@@ -105,6 +105,9 @@ class TForm1 : public ui::Form {
   // Needs OLE on this thread (ui::OleSession).
   ui::FileDropTarget DropTarget1{*this};
 
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  private:
   void FormCreate();
   void Button1Click();       // "OK": the build
@@ -126,6 +129,9 @@ class TForm1 : public ui::Form {
   void OpenProjectClick();     // "Открыть проект..."
   void SaveProjectClick();     // "Сохранить проект"
   void SaveProjectAsClick();   // "Сохранить проект как..."
+  // Before the window closes by any way but a build's own: whether to go on, after saving
+  // the changed project if the author wants; Cancel keeps it open.
+  bool FormCloseQuery();
   bool FormDragOver(const ui::FileDrag& drag);
   void FormDragDrop(const ui::FileDrag& drag);
   void ListView1KeyDown(WORD key);
@@ -158,6 +164,8 @@ class TForm1 : public ui::Form {
   bool ConfirmReplace();
   // After a successful build, before the builder closes: false keeps it open.
   bool ConfirmClose();
+  // Saves into the project's file; false when that failed (reported), so that nothing is lost.
+  bool SaveBeforeClosing();
   // The memo shown under a screen point, used or not, or nullptr.
   ui::Memo* MemoAt(POINT point);
   // After each added row: the view and labels follow when the queue is serviced.
@@ -171,6 +179,7 @@ class TForm1 : public ui::Form {
   builder::FileList fileList_;
   TForm2* progressWindow_ = nullptr;
   bool building_ = false;
+  bool closeConfirmed_ = false;  // the build's close has asked its own question
   std::wstring projectPath_;
   // The folder of the last project opened or saved: where the project dialogs start.
   std::wstring projectFolder_;

@@ -174,6 +174,29 @@ TEST_F(ShippedBuilder, DroppedFilesAndAFolderListAndTheListsKeysWork) {
   driver::WaitForText(count, L"Всего файлов: 0");
 }
 
+// The window of a project changed since it was saved asks before it goes, by Alt+F4 as by
+// the close box; Cancel keeps it.
+TEST_F(ShippedBuilder, ClosingAChangedProjectAsksFirst) {
+  const std::wstring path = temp / L"closing.parcelo";
+  driver::TypeText(productName, L"Атлас");
+  driver::ChooseSystemMenuItem(main, kSaveAs);
+  driver::AnswerOpenDialog(parcelo.Id(), {path});
+  WaitForSaved(path, "\xD0\x90\xD1\x82\xD0\xBB\xD0\xB0\xD1\x81");  // "Атлас"
+  driver::TypeText(productName, L"Атлас 2");
+
+  driver::BringToFront(main);
+  driver::PressKeys({VK_MENU, VK_F4});
+  const driver::MessageBoxInfo question = driver::AnswerMessageBox(parcelo.Id(), IDCANCEL);
+  EXPECT_EQ(question.caption, L"Проект");
+  EXPECT_EQ(question.text, L"Сохранить изменения в проекте?");
+  EXPECT_EQ(question.buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+
+  driver::Close(main);  // asked again: the window stayed
+  driver::AnswerMessageBox(parcelo.Id(), IDYES);
+  EXPECT_EQ(parcelo.WaitForExit(), 0u);
+  EXPECT_NE(ReadFile(path).find("\xD0\x90\xD1\x82\xD0\xBB\xD0\xB0\xD1\x81 2"), std::string::npos);
+}
+
 // A tab changed from outside (TCM_SETCURFOCUS, as an accessibility tool or a test driver
 // does) takes the focus into the page it shows, and the window goes on answering its keys.
 TEST_F(ShippedBuilder, TabChangedFromOutsideTakesTheFocusAndTheKeysAreAnswered) {
