@@ -174,6 +174,33 @@ TEST_F(ShippedBuilder, DroppedFilesAndAFolderListAndTheListsKeysWork) {
   driver::WaitForText(count, L"Всего файлов: 0");
 }
 
+// Over the text of a page not used a dragged text is refused; once the page is used, it
+// loads there.
+TEST_F(ShippedBuilder, TextDroppedOnItsPageLoadsOnlyWhileThePageIsUsed) {
+  WriteFile(temp / L"readme.txt", "\xEF\xBB\xBF\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  driver::SelectTab(driver::GetNthChild(main, WC_TABCONTROLW, 0), 2);
+  HWND memo = nullptr;
+  for (const HWND child : driver::ChildWindows(main)) {
+    if (driver::ClassName(child) == L"Edit" && driver::IsVisible(child) &&
+        (GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE))
+      memo = child;
+  }
+  ASSERT_TRUE(memo) << driver::DescribeChildren(main);
+  RECT client;
+  GetClientRect(memo, &client);
+  const POINT middle{client.right / 2, client.bottom / 2};
+  POINT onWindow = middle;
+  MapWindowPoints(memo, main, &onWindow, 1);
+
+  EXPECT_EQ(driver::DropFiles(main, onWindow, {temp / L"readme.txt"}), DWORD{DROPEFFECT_NONE});
+  driver::SetChecked(driver::GetChild(main, L"Button", L"Использовать окно информации о программе"),
+                     true);
+  EXPECT_EQ(driver::DropFiles(main, onWindow, {temp / L"readme.txt"}), DWORD{DROPEFFECT_COPY});
+  driver::WaitForText(memo, L"Привет");
+  EXPECT_EQ(driver::WindowText(driver::GetChild(main, L"Static", L"Всего файлов: 0")),
+            L"Всего файлов: 0");
+}
+
 // The window of a project changed since it was saved asks before it goes, by Alt+F4 as by
 // the close box; Cancel keeps it.
 TEST_F(ShippedBuilder, ClosingAChangedProjectAsksFirst) {
