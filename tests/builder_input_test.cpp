@@ -188,8 +188,7 @@ TEST_F(ShippedBuilder, TextDroppedOnItsPageLoadsOnlyWhileThePageIsUsed) {
   ASSERT_TRUE(memo) << driver::DescribeChildren(main);
   RECT client;
   GetClientRect(memo, &client);
-  const POINT middle{client.right / 2, client.bottom / 2};
-  POINT onWindow = middle;
+  POINT onWindow{client.right / 2, client.bottom / 2};
   MapWindowPoints(memo, main, &onWindow, 1);
 
   EXPECT_EQ(driver::DropFiles(main, onWindow, {temp / L"readme.txt"}), DWORD{DROPEFFECT_NONE});
