@@ -31,6 +31,8 @@ class Writer {
     Key(L"ArchiverFolder",
         project.archiverFolder == ArchiverFolder::Standard ? L"Standard" : L"Other");
     Text(L"ArchiverPath", paths_.Stored(project.archiverPath));
+    // Only when set, so that older versions still open every project they can build.
+    if (project.oneFile) Flag(L"OneFile", true);
     Page(L"Information", project.readMe);
     Page(L"License", project.license);
     Files(project.files);
@@ -122,6 +124,7 @@ Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> en
           .license = {project.license.lines, TextFontOf(project.license.font)},
           .archiverMode = project.archiverMode,
           .archiverPath = project.archiverPath,
+          .oneFile = project.oneFile,
           .entries = std::move(entries),
           .startDirectory = std::move(startDirectory)};
 }

@@ -45,6 +45,7 @@ struct ProjectFile {
   bool archiverMode = false;
   ArchiverFolder archiverFolder = ArchiverFolder::Standard;
   std::wstring archiverPath;  // the text of the path field, whichever button is selected
+  bool oneFile = false;       // "Один файл установки (без архиватора)"; not with archiverMode
   FileListRecord files;
 
   bool operator==(const ProjectFile&) const = default;

@@ -75,6 +75,10 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ErrorText(error));
     return kExitRefused;
   }
+  if (arguments.kind) {
+    project.oneFile = *arguments.kind == PackageKind::kOneFile;
+    project.archiverMode = false;
+  }
   // In the order the window opens a project: its fields, then its file list.
   ConsoleDialogs dialogs(output);
   builder::FileList list;
