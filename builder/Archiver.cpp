@@ -13,10 +13,12 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "ui/MessageQueue.h"
 
 namespace builder {
 namespace {
+
+using platform::IsBlank;
+using platform::Trimmed;
 
 constexpr wchar_t kOpenCommandKey[] = L"software\\classes\\winrar\\shell\\open\\command";
 constexpr wchar_t kArchiverName[] = L"WinRAR.exe";
@@ -28,16 +30,6 @@ class MachineArchiverRegistry : public ArchiverRegistry {
     return platform::ReadDefaultValue(HKEY_LOCAL_MACHINE, kOpenCommandKey);
   }
 };
-
-bool IsBlank(wchar_t c) {
-  return c == L' ' || c == L'\t';
-}
-
-std::wstring_view Trimmed(std::wstring_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Where the first ".exe" (any case) that ends a word stops, or npos.
 size_t EndOfProgram(std::wstring_view text) {
@@ -54,15 +46,6 @@ size_t EndOfProgram(std::wstring_view text) {
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
   auto file = platform::FileStream::Create(path);
   file.WriteBuffer(bytes.data(), bytes.size());
-}
-
-// Sleeps until the archiver has ended, handling every message that wakes the builder, so
-// that its windows stay painted meanwhile.
-DWORD WaitForEnd(const platform::Process& archiver) {
-  while (!archiver.WaitForEndOrInput()) {
-    if (!ui::ProcessAllMessages()) throw ui::Terminated{};
-  }
-  return archiver.ExitCode();
 }
 
 std::wstring NotMadeMessage(const ArchiverJob& job, DWORD exitCode) {
@@ -118,7 +101,8 @@ std::wstring RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
   const std::wstring folder = platform::FolderOf(platform::FullPath(job.archiverPath));
   const platform::Process archiver =
       platform::ShellOpen(folder + kArchiverName, ArchiverCommandLine(job), folder);
-  const DWORD exitCode = WaitForEnd(archiver);
+  progress.WaitFor(archiver);
+  const DWORD exitCode = archiver.ExitCode();
 
   platform::RemoveFile(prefix + kCommentFileName);
   platform::RemoveFile(prefix + kListFileName);

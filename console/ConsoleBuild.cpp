@@ -1,15 +1,19 @@
 #include "console/ConsoleBuild.h"
 
+#include <windows.h>
+
+#include <objbase.h>
+
 #include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "builder/ReopenList.h"
 #include "console/ConsoleDialogs.h"
 #include "console/ConsoleProgress.h"
+#include "console/ErrorText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
-#include "ui/Application.h"
 
 namespace console {
 namespace {
@@ -22,10 +26,6 @@ constexpr wchar_t kGoneRefused[] =
     L"укажите --allow-missing";
 // A console line costs more than a row of a scan.
 constexpr int kRowsPerCount = 100;
-
-std::wstring FolderOf(const std::wstring& path) {
-  return path.substr(0, path.find_last_of(L"\\/"));
-}
 
 std::wstring CountText(int rows) {
   return L"Всего файлов: " + DecimalText(rows);
@@ -57,6 +57,13 @@ std::wstring ArchiverPath(const builder::ProjectFile& project,
   return project.archiverPath;
 }
 
+// The shell that starts WinRAR may hand the start to extensions over COM. Only this step
+// needs COM and the shell, so their DLLs are loaded here rather than at the program's start.
+std::wstring ArchiverStep(const builder::ArchiverJob& job, builder::ProgressDisplay& progress) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  return builder::RunArchiver(job, progress);
+}
+
 }  // namespace
 
 ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
@@ -65,8 +72,12 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
   try {
     project = builder::LoadProjectFile(platform::FullPath(arguments.project));
   } catch (const platform::Error& error) {
-    output.Err(ui::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
     return kExitRefused;
+  }
+  if (arguments.kind) {
+    project.oneFile = *arguments.kind == PackageKind::kOneFile;
+    project.archiverMode = false;
   }
   // In the order the window opens a project: its fields, then its file list.
   ConsoleDialogs dialogs(output);
@@ -81,7 +92,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
       return kExitRefused;
     }
   } catch (const platform::Error& error) {
-    output.Err(ui::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
     return kExitFailed;
   }
   // A folder given here is taken as the console takes paths: against the current folder.
@@ -91,12 +102,12 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
                       const builder::DriveQueries& drives) {
-  project.startDirectory = FolderOf(platform::ExecutablePath());
+  project.startDirectory = platform::FolderOf(platform::ExecutablePath());
   ConsoleProgress progress(output);
   ConsoleDialogs dialogs(output);
   builder::BuildHost host{.progress = progress,
                           .dialogs = dialogs,
-                          .runArchiver = builder::RunArchiver,
+                          .runArchiver = ArchiverStep,
                           .drives = drives};
   try {
     switch (builder::BuildPackage(std::move(project), host)) {
@@ -110,7 +121,7 @@ ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
         return kExitFailed;
     }
   } catch (const platform::Error& error) {
-    output.Err(ui::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
   }
   return kExitFailed;
 }

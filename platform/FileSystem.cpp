@@ -29,9 +29,10 @@ std::wstring DriveRoot(int drive) {
   return {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
 }
 
-// A new file in `folder` (ending in "\\") under a name of its own, "prcXXXX.tmp" as
-// GetTempFileNameW makes them, which takes no folder past MAX_PATH - 14 characters.
-UniqueHandle CreateTemporaryFile(const std::wstring& folder, std::wstring& name, DWORD& error) {
+// Makes a new empty file in `folder` (ending in "\\") under a name of its own, "prcXXXX.tmp" as
+// GetTempFileNameW makes them, which takes no folder past MAX_PATH - 14 characters; the
+// error, if any.
+DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
   const unsigned start = GetTickCount();
   for (unsigned tried = 0; tried < 0x10000; ++tried) {
     const unsigned unique = (start + tried) & 0xFFFF;
@@ -39,25 +40,29 @@ UniqueHandle CreateTemporaryFile(const std::wstring& folder, std::wstring& name,
     for (int shift = 12; shift >= 0; shift -= 4)
       name += L"0123456789ABCDEF"[(unique >> shift) & 15];
     name += L".tmp";
-    UniqueHandle file(CreateFileW(SystemPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) return file;
-    error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    const UniqueHandle file(CreateFileW(SystemPath(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
   }
-  return UniqueHandle();
+  return ERROR_FILE_EXISTS;
 }
 
-// Writes a new file's whole content and puts it on the disk; the error, if any.
-DWORD WriteWholeFile(HANDLE file, std::string_view bytes) {
+// Writes an existing file's whole new content and puts it on the disk; the error, if any.
+DWORD WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+  UniqueHandle file(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return GetLastError();
   for (size_t done = 0; done < bytes.size();) {
     const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, count, &written, nullptr)) return GetLastError();
+    if (!WriteFile(file.Get(), bytes.data() + done, count, &written, nullptr))
+      return GetLastError();
     if (written != count) return ERROR_DISK_FULL;
     done += written;
   }
-  return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
+  return FlushFileBuffers(file.Get()) ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace
@@ -106,27 +111,35 @@ bool TryCreateEmptyFile(const std::wstring& path) {
   return static_cast<bool>(handle);
 }
 
-void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+std::wstring CreateFileBeside(const std::wstring& path) {
   const std::wstring full = FullPath(path);
-  // The rename below would replace a read-only file too.
+  // The rename that puts the new file in place would replace a read-only file too.
   const DWORD attributes = GetFileAttributesW(SystemPath(full).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
     throw FileWriteError(path, ERROR_ACCESS_DENIED);
   std::wstring temporary;
-  DWORD error = ERROR_SUCCESS;
-  UniqueHandle file = CreateTemporaryFile(FolderOf(full), temporary, error);
-  if (!file) throw FileWriteError(path, error);
-  error = WriteWholeFile(file.Get(), bytes);
-  file.Reset();
-  if (error == ERROR_SUCCESS &&
-      !MoveFileExW(SystemPath(temporary).c_str(), SystemPath(full).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    error = GetLastError();
-  if (error != ERROR_SUCCESS) {
+  if (const DWORD error = CreateTemporaryFile(FolderOf(full), temporary); error != ERROR_SUCCESS)
+    throw FileWriteError(path, error);
+  return temporary;
+}
+
+void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
+  if (MoveFileExW(SystemPath(temporary).c_str(), SystemPath(FullPath(path)).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return;
+  const DWORD error = GetLastError();
+  DeleteFileW(SystemPath(temporary).c_str());
+  throw FileWriteError(path, error);
+}
+
+void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+  const std::wstring temporary = CreateFileBeside(path);
+  if (const DWORD error = WriteWholeFile(temporary, bytes); error != ERROR_SUCCESS) {
     DeleteFileW(SystemPath(temporary).c_str());
     throw FileWriteError(path, error);
   }
+  MoveIntoPlace(temporary, path);
 }
 
 std::wstring CurrentDirectory() {

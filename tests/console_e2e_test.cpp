@@ -10,7 +10,9 @@
 
 #include "builder/Create1.h"
 #include "builder/Create2.h"
+#include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Handle.h"
 #include "tests/support/ConsoleRun.h"
 #include "tests/support/FakeRar.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -229,7 +231,7 @@ TEST_F(ConsoleBuild, RefusedProjectsExitOneWithTheRefusalOnStandardError) {
   };
   const std::string path = Utf8(project);
   const Case cases[] = {
-      {"", "Cannot open file \"" + path + "\"."},
+      {"", "Не удалось открыть файл \"" + path + "\": файл не найден.\r\n"},
       {"[Project]\r\nFormat = 2\r\n",
        "Проект \"" + path + "\" не открыт: строка 2: проект записан в формате 2 более новой"},
       {ProjectText("ProductName Атлас\r\n"),
@@ -245,6 +247,74 @@ TEST_F(ConsoleBuild, RefusedProjectsExitOneWithTheRefusalOnStandardError) {
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
     EXPECT_FALSE(platform::DirectoryExists(temp / L"out")) << "nothing written";
+  }
+}
+
+// The kind is the project's unless --one-file or --folder says otherwise; a one-file setup
+// file is the shipped launcher followed by the header and the folder package's files.
+TEST_F(ConsoleBuild, KindComesFromTheProjectOrTheCommandLine) {
+  WriteProject(std::string(kFields) + "OneFile = 1\r\n");
+  const ConsoleRun oneFile = Run();
+  ASSERT_EQ(oneFile.exitCode, 0u) << oneFile.err;
+  EXPECT_EQ(FilesIn(temp / L"console-out"), std::vector<std::wstring>{setupName});
+  const ConsoleRun folder = Run({L"--folder", L"--output", temp / L"folder-out"});
+  ASSERT_EQ(folder.exitCode, 0u) << folder.err;
+  ASSERT_EQ(FilesIn(temp / L"folder-out").size(), 5u);
+
+  const std::string launcher = ReadFile(kDist + L"\\Parcelo.dat");
+  const std::string file = ReadFile(temp / L"console-out\\" + setupName);
+  const auto folderFile = [&](const wchar_t* name) {
+    return ReadFile(temp / L"folder-out\\" + name);
+  };
+  const std::string parts = folderFile(L"setup.ini") + folderFile(L"ReadMe.txt") +
+                            folderFile(L"License.txt") + folderFile(L"data.dat");
+  const size_t header = 72 + 4 * 3;
+  EXPECT_TRUE(file.substr(0, launcher.size()) == launcher);
+  EXPECT_EQ(file.substr(launcher.size(), 8), "Parcelo\x1A");
+  EXPECT_TRUE(file.substr(launcher.size() + header, parts.size()) == parts);
+  EXPECT_EQ(file.size(), (launcher.size() + header + parts.size() + 7) / 8 * 8);
+
+  // Over an archiver project: one file, and WinRAR is not even looked for.
+  WriteProject(std::string(kFields) +
+               "SfxArchive = 1\r\nArchiverFolder = Other\r\nArchiverPath = none\\WinRAR.exe\r\n");
+  const ConsoleRun overArchiver = Run({L"--one-file", L"--output", temp / L"over-archiver"});
+  EXPECT_EQ(overArchiver.exitCode, 0u) << overArchiver.err;
+  EXPECT_TRUE(ReadFile(temp / L"over-archiver\\" + setupName) == file);
+
+  const ConsoleRun both = Run({L"--one-file", L"--folder"});
+  EXPECT_EQ(both.exitCode, 64u);
+  EXPECT_TRUE(Contains(both.err, "Параметры --one-file и --folder нельзя указывать вместе\r\n"))
+      << both.err;
+
+  WriteProject(std::string(kFields) + "OneFile = 1\r\nSfxArchive = 1\r\n");
+  const ConsoleRun refused = Run({L"--output", temp / L"refused"});
+  EXPECT_EQ(refused.exitCode, 1u);
+  EXPECT_TRUE(Contains(refused.err, "не открыт: строка 10: OneFile = 1 и SfxArchive = 1 вместе"))
+      << refused.err;
+  EXPECT_FALSE(platform::DirectoryExists(temp / L"refused"));
+}
+
+// The system's refusals of the project file in texts of the console's own, since the system's
+// own may be in another language than every other line of the console.
+TEST_F(ConsoleBuild, ProjectFileThatCannotBeOpenedIsToldInRussian) {
+  WriteProject(kFields);
+  const std::string path = Utf8(project);
+  const std::wstring inMissingFolder = temp / L"нет\\Атлас.parcelo";
+  {
+    const ConsoleRun run = testsupport::RunRedirected(kParceloBuild, {inMissingFolder});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err, "Не удалось открыть файл \"" + Utf8(inMissingFolder) +
+                           "\": папка не найдена.\r\n");
+  }
+  {
+    // Held by another program, as an editor may hold it.
+    platform::UniqueHandle held(CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const ConsoleRun run = Run();
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err, "Не удалось открыть файл \"" + path +
+                           "\": файл занят другой программой.\r\n");
   }
 }
 
@@ -278,7 +348,11 @@ TEST_F(ConsoleBuild, FullDiskExitsTwoWithTheWriteError) {
   const std::wstring out = onFullDisk / L"out";
   const ConsoleRun run = Run({L"--output", out});
   EXPECT_EQ(run.exitCode, 2u);
-  EXPECT_TRUE(Contains(run.err, "Cannot write file \"" + Utf8(out) + "\\data.dat\".")) << run.err;
+  // The system's own text, with its number.
+  EXPECT_TRUE(Contains(run.err, "Не удалось записать файл \"" + Utf8(out) + "\\data.dat\": " +
+                                    Utf8(platform::SystemMessage(ERROR_DISK_FULL)) +
+                                    " (код ошибки 112).\r\n"))
+      << run.err;
   EXPECT_FALSE(Contains(run.out, kBuilt));
 }
 
@@ -347,7 +421,8 @@ TEST_F(ConsoleBuild, OnAConsoleProgressIsOneUpdatingLine) {
 
 TEST(ConsoleUsage, HelpGoesToStandardOutputWrongUsageToStandardError) {
   const std::string usageLine =
-      "Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]\r\n";
+      "Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] "
+      "[--one-file|--folder]\r\n";
   const ConsoleRun help = testsupport::RunRedirected(kParceloBuild, {L"--help"});
   EXPECT_EQ(help.exitCode, 0u);
   EXPECT_TRUE(Contains(help.out, usageLine)) << help.out;

@@ -2,6 +2,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Error.h"
@@ -128,6 +131,24 @@ TEST(FileSystem, IncludeTrailingBackslash) {
   EXPECT_EQ(platform::IncludeTrailingBackslash(L""), L"\\");
 }
 
+TEST(Text, UpperCasedFoldsAsTheFileSystemCompares) {
+  for (const wchar_t* text : {L"", L"readme.txt", L"Ёлка и ёж.DOC", L"straße", L"ǅ 1_-"}) {
+    const std::wstring upper = platform::UpperCased(text);
+    EXPECT_EQ(upper.size(), std::wstring_view(text).size());
+    EXPECT_TRUE(platform::SameText(upper, text)) << testing::PrintToString(upper);
+  }
+  EXPECT_EQ(platform::UpperCased(L"Ёлка и ёж.doc"), L"ЁЛКА И ЁЖ.DOC");
+  EXPECT_EQ(platform::UpperCased(L"straße"), L"STRAßE") << "one letter stays one letter";
+  EXPECT_EQ(platform::UpperCased(L"i"), L"I") << "no language's dotted capital";
+  const std::wstring lone = std::wstring(L"a") + wchar_t(0xDC00);
+  EXPECT_EQ(platform::UpperCased(lone), std::wstring(L"A") + wchar_t(0xDC00));
+  // Names that SameText tells apart stay apart.
+  for (const auto& [a, b] : {std::pair{L"a.txt", L"b.txt"}, std::pair{L"i", L"\u0130"}}) {
+    EXPECT_FALSE(platform::SameText(a, b));
+    EXPECT_NE(platform::UpperCased(a), platform::UpperCased(b)) << testing::PrintToString(b);
+  }
+}
+
 TEST(Text, DecimalText) {
   EXPECT_EQ(platform::DecimalText(0), L"0");
   EXPECT_EQ(platform::DecimalText(7), L"7");
@@ -135,6 +156,29 @@ TEST(Text, DecimalText) {
   EXPECT_EQ(platform::DecimalText(2147483647), L"2147483647");
   EXPECT_EQ(platform::DecimalText(INT64_MAX), L"9223372036854775807");
   EXPECT_EQ(platform::DecimalText(INT64_MIN), L"-9223372036854775808");
+}
+
+TEST(Text, TrimmedKeepsItsPlaceInTheText) {
+  const struct {
+    std::wstring_view text;
+    std::wstring_view blanks;
+    std::wstring_view trimmed;
+    size_t start;  // where the trimmed view begins in the text
+  } cases[] = {
+      {L" \ta b\t ", platform::kBlanks, L"a b", 2},
+      {L"ab", platform::kBlanks, L"ab", 0},
+      {L"\v a \v", platform::kBlanks, L"\v a \v", 0},
+      {L" \t ", platform::kBlanks, L"", 3},
+      {L"", platform::kBlanks, L"", 0},
+      {L"\x1a\r x\n", L"\r\n\x1a ", L"x", 3},
+  };
+  for (const auto& c : cases) {
+    const std::wstring_view trimmed = platform::Trimmed(c.text, c.blanks);
+    EXPECT_EQ(trimmed, c.trimmed) << testing::PrintToString(std::wstring(c.text));
+    // Callers take offsets into the text from the view, also from an empty one.
+    EXPECT_EQ(trimmed.data(), c.text.data() + c.start)
+        << testing::PrintToString(std::wstring(c.text));
+  }
 }
 
 TEST(Error, ConversionMessages) {
@@ -221,6 +265,26 @@ TEST(SystemPath, FileCallsHandLongPathsInTheLiteralForm) {
       literal += path.starts_with(L"\\\\?\\" + dir.Path()) ? 1 : 0;
     }
     EXPECT_GE(literal, 10u);
+  }
+}
+
+TEST(Error, ReportTextEndsInAFullStop) {
+  const struct {
+    const wchar_t* message;
+    const wchar_t* text;
+  } cases[] = {
+      {L"Cannot open file \"a.txt\". Access is denied",
+       L"Cannot open file \"a.txt\". Access is denied."},
+      {L"Готово.", L"Готово."},
+      {L"Что?", L"Что?."},  // "?" sorts after "." too
+      {L"Сбой!", L"Сбой!"},
+      {L"'x' is not a valid integer value", L"'x' is not a valid integer value."},
+      {L"100", L"100."},
+      {L"(a)", L"(a)"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ErrorReportText(c.message), c.text) << c.message;
   }
 }
 
