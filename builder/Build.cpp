@@ -1,7 +1,5 @@
 #include "builder/Build.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cwctype>
 #include <memory>
@@ -81,7 +79,7 @@ std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
 std::optional<std::wstring> AnsiProblem(const Project& project) {
   const auto problem = [](std::wstring_view where, std::wstring_view text) {
     return std::wstring(where) + L" \"" + std::wstring(text) +
-           L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
+           L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(package::CodePageNumber()) +
            L". Такой текст нельзя записать в файлы установки";
   };
   const std::pair<const wchar_t*, const std::wstring*> fields[] = {
@@ -124,7 +122,7 @@ std::optional<std::wstring> ArchiverProblem(const Project& project, const std::w
   if (UnfitForScript(project.companyName))
     return L"Название фирмы не должно содержать кавычек и управляющих символов: "
            L"SFX - RAR архив не сможет его показать";
-  const std::wstring codePage = L"кодовой странице Windows " + std::to_wstring(GetACP());
+  const std::wstring codePage = L"кодовой странице Windows " + std::to_wstring(package::CodePageNumber());
   if (!package::HasAnsiForm(kQuestionStart))
     return L"В " + codePage +
            L" нет русских букв, которыми SFX - RAR архив спрашивает об установке. Создайте "
@@ -328,7 +326,7 @@ std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& 
 BuildOutcome BuildPackage(Project project, BuildHost& host) {
   const std::wstring launcherCopyName = LauncherCopyName(project);
   if (const wchar_t* problem = ProjectProblem(project)) {
-    host.dialogs.ShowMessageBox(problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+    host.dialogs.ShowMessageBox(problem, kErrorCaption, kBoxOk | kBoxIconStop);
     return BuildOutcome::kRefused;
   }
   const std::wstring outputPrefix = OutputPrefix(project.outputFolder, project.startDirectory);
@@ -336,12 +334,12 @@ BuildOutcome BuildPackage(Project project, BuildHost& host) {
   if (!problem) problem = AnsiProblem(project);
   if (!problem) problem = OverwriteProblem(project, outputPrefix, launcherCopyName);
   if (problem) {
-    host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+    host.dialogs.ShowMessageBox(*problem, kErrorCaption, kBoxOk | kBoxIconStop);
     return BuildOutcome::kRefused;
   }
   if (project.archiverMode) {
     if (auto archiverProblem = ArchiverProblem(project, outputPrefix)) {
-      host.dialogs.ShowMessageBox(*archiverProblem, kErrorCaption, MB_OK | MB_ICONSTOP);
+      host.dialogs.ShowMessageBox(*archiverProblem, kErrorCaption, kBoxOk | kBoxIconStop);
       return BuildOutcome::kRefused;
     }
     // Without the step the loose launcher copy would be announced as the setup file.

@@ -4,6 +4,12 @@
 
 namespace builder {
 
+// The buttons and icons of a box and the button pressed, as MessageBoxW takes and answers them.
+inline constexpr unsigned kBoxOk = 0x0;        // MB_OK
+inline constexpr unsigned kBoxIconStop = 0x10;  // MB_ICONSTOP
+inline constexpr unsigned kBoxIconWarning = 0x30;  // MB_ICONWARNING
+inline constexpr int kPressedOk = 1;               // IDOK
+
 // Where the build's message boxes go: in the builder the application's dialog service, on the
 // console standard error.
 class DialogService {

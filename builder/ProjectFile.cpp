@@ -1,7 +1,5 @@
 #include "builder/ProjectFile.h"
 
-#include <windows.h>
-
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
 #include "platform/FileSystem.h"

@@ -1,7 +1,5 @@
 // LoadProjectFile: the reading of a project file, line by line, with the line named in every
 // refusal.
-#include <windows.h>
-
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,6 +9,7 @@
 #include "builder/ProjectFile.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
+#include "platform/CodePage.h"
 #include "platform/FileStream.h"
 #include "platform/Text.h"
 
@@ -78,13 +77,8 @@ class Reader {
 
   std::wstring Decode(std::string_view bytes) const {
     if (line_ == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    const int size =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-    if (size <= 0) Fail(L"текст строки не в кодировке UTF-8");
-    std::wstring text(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, text.data(), size);
+    std::wstring text;
+    if (!platform::FromUtf8(bytes, text)) Fail(L"текст строки не в кодировке UTF-8");
     return text;
   }
 

@@ -10,7 +10,7 @@ using platform::IsPathSeparator;
 
 ProjectPaths::ProjectPaths(const std::wstring& projectFile) {
   const std::wstring full = platform::FullPath(projectFile);
-  const size_t cut = full.find_last_of(L'\\');
+  const size_t cut = full.find_last_of(L"\\/");
   // A drive root keeps its "\".
   folder_ = full.substr(0, cut == 2 && platform::StartsWithDrive(full) ? 3 : cut);
 }

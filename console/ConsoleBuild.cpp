@@ -1,9 +1,5 @@
 #include "console/ConsoleBuild.h"
 
-#include <windows.h>
-
-#include <objbase.h>
-
 #include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
@@ -13,6 +9,7 @@
 #include "console/ErrorText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Shell.h"
 #include "platform/Text.h"
 
 namespace console {
@@ -64,7 +61,7 @@ std::wstring ArchiverPath(const builder::ProjectFile& project,
 // The shell that starts WinRAR may hand the start to extensions over COM. Only this step
 // needs COM and the shell, so their DLLs are loaded here rather than at the program's start.
 std::wstring ArchiverStep(const builder::ArchiverJob& job, builder::ProgressDisplay& progress) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  platform::PrepareShellStart();
   return builder::RunArchiver(job, progress);
 }
 
@@ -86,7 +83,8 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     project.archiverPath = ArchiverPath(project, registry, dialogs);
     const builder::ReopenResult reopened = Reopen(list, project.files, output);
     if (!reopened.Empty())
-      dialogs.ShowMessageBox(reopened.Message(), kWarningCaption, MB_OK | MB_ICONWARNING);
+      dialogs.ShowMessageBox(reopened.Message(), kWarningCaption,
+                             builder::kBoxOk | builder::kBoxIconWarning);
     if (!reopened.changes.goneFiles.empty() && !arguments.allowMissing) {
       output.Err(kGoneRefused);
       return kExitRefused;

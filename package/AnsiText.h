@@ -13,8 +13,13 @@ class TextEncodingError : public platform::Error {
   explicit TextEncodingError(std::wstring_view text);
 };
 
-// The package files hold their texts in the system ANSI code page (CP_ACP); these are the
-// only place where a text crosses that border.
+// The package files hold their texts in one code page: the system's ANSI code page (CP_ACP)
+// unless a project names another. These are the only place where a text crosses that border.
+// kSystemCodePage (0) for the system's; the number otherwise.
+void UseCodePage(unsigned codePage);
+// The number of the code page in use, as the messages name it.
+unsigned CodePageNumber();
+
 std::string ToAnsi(std::wstring_view text);  // throws TextEncodingError, never writes "?"
 void AppendAnsi(std::string& out, std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);

@@ -10,11 +10,19 @@ namespace platform {
 // digit grouping. (std::to_wstring would bring in the C library's whole wide printf.)
 std::wstring DecimalText(int64_t value);
 
+// The user's decimal separator, read once as the programs read their locale at start; "."
+// on POSIX, where the programs keep the C locale's numbers.
+wchar_t DecimalSeparator();
+
 // UTF-8, as our logs, project files and redirected console output carry text.
 std::string ToUtf8(std::wstring_view text);
 
 // Equal when the letter case is ignored, as the file system compares names.
 bool SameText(std::wstring_view a, std::wstring_view b);
+
+// Below zero, zero or above zero as `a` sorts before, with or after `b` when both are upper
+// cased and compared by their UTF-16 units: the order of CompareStringOrdinal ignoring case.
+int CompareText(std::wstring_view a, std::wstring_view b);
 
 // The text in upper case, as the file system folds names when it compares them (SameText).
 std::wstring UpperCased(std::wstring_view text);
