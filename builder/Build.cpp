@@ -194,9 +194,11 @@ std::optional<std::wstring> OverwriteProblem(const Project& project, const std::
   return std::nullopt;
 }
 
-// "C:" of C:\Tools, "\\server\share" of \\server\share\Tools.
+// "C:" of C:\Tools, "\\server\share" of \\server\share\Tools; nothing of /home/tools, which
+// has one root for all its paths.
 std::wstring RootOf(const std::wstring& path) {
   if (StartsWithDrive(path)) return path.substr(0, 2);
+  if (path.size() < 2 || !IsPathSeparator(path[1])) return {};
   const size_t share = path.find_first_of(L"\\/", 2);
   return path.substr(0,
                      share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));

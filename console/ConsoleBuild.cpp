@@ -21,6 +21,9 @@ constexpr wchar_t kWarningCaption[] = L"Внимание!";
 constexpr wchar_t kGoneRefused[] =
     L"Проект не собран: файлов из его списка больше нет. Чтобы создать установку без них, "
     L"укажите --allow-missing";
+constexpr wchar_t kNoArchiverHere[] =
+    L"Проект не собран: SFX - RAR архив делает WinRAR, программа для Windows, а на этой "
+    L"системе её не запустить. Соберите проект без SFX - RAR архива";
 // A console line costs more than a row of a scan.
 constexpr int kRowsPerCount = 100;
 
@@ -74,6 +77,10 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     project = builder::LoadProjectFile(platform::FullPath(arguments.project));
   } catch (const platform::Error& error) {
     output.Err(ErrorText(error));
+    return kExitRefused;
+  }
+  if (project.archiverMode && !platform::StartsWindowsPrograms()) {
+    output.Err(kNoArchiverHere);
     return kExitRefused;
   }
   // In the order the window opens a project: its fields, then its file list.
