@@ -74,40 +74,6 @@ std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
          L"\" нельзя использовать: введите только имя файла, без папки, например Setup.exe";
 }
 
-}  // namespace
-
-std::optional<std::wstring> AnsiProblem(const Project& project) {
-  const auto problem = [](std::wstring_view where, std::wstring_view text) {
-    return std::wstring(where) + L" \"" + std::wstring(text) +
-           L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(package::CodePageNumber()) +
-           L". Такой текст нельзя записать в файлы установки";
-  };
-  const std::pair<const wchar_t*, const std::wstring*> fields[] = {
-      {L"В названии продукта", &project.productName},
-      {L"В названии фирмы", &project.companyName},
-      {L"В пути установки по умолчанию", &project.defaultPath},
-      {L"В имени шрифта информации", &project.readMe.font.name},
-      {L"В имени шрифта лицензии", &project.license.font.name},
-  };
-  for (const auto& [where, text] : fields)
-    if (!package::HasAnsiForm(*text)) return problem(where, *text);
-  for (const package::FileEntry& entry : project.entries)
-    if (!package::HasAnsiForm(entry.relativeName))
-      return problem(L"В имени файла из списка", entry.relativeName);
-  const std::pair<const wchar_t*, const TextPage*> pages[] = {
-      {L"В тексте информации", project.useReadMe ? &project.readMe : nullptr},
-      {L"В тексте лицензии", project.useLicense ? &project.license : nullptr},
-  };
-  for (const auto& [where, page] : pages) {
-    if (page == nullptr) continue;
-    for (const std::wstring& line : page->lines)
-      if (!package::HasAnsiForm(line)) return problem(where, line);
-  }
-  return std::nullopt;
-}
-
-namespace {
-
 // A name that the self-extractor's script would take apart or cut short.
 bool UnfitForScript(std::wstring_view name) {
   return std::ranges::any_of(name, [](wchar_t c) { return c == L'"' || c < L' ' || c == 0x7F; });
@@ -122,7 +88,8 @@ std::optional<std::wstring> ArchiverProblem(const Project& project, const std::w
   if (UnfitForScript(project.companyName))
     return L"Название фирмы не должно содержать кавычек и управляющих символов: "
            L"SFX - RAR архив не сможет его показать";
-  const std::wstring codePage = L"кодовой странице Windows " + std::to_wstring(package::CodePageNumber());
+  const std::wstring codePage =
+      L"кодовой странице Windows " + std::to_wstring(package::CodePageNumber());
   if (!package::HasAnsiForm(kQuestionStart))
     return L"В " + codePage +
            L" нет русских букв, которыми SFX - RAR архив спрашивает об установке. Создайте "

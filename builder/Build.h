@@ -56,10 +56,6 @@ std::wstring LauncherCopyName(const Project& project);
 // a folder typed in full stays as typed, and a bare drive ("C:") is its root.
 std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory);
 
-// The first text of the project with no form in the ANSI code page, which a package file
-// must hold, as the build names it; nothing when every such text has one.
-std::optional<std::wstring> AnsiProblem(const Project& project);
-
 // How a build ended that threw nothing.
 enum class BuildOutcome {
   kBuilt,    // announced, and the builder closed

@@ -1,5 +1,6 @@
 #include "builder/ProjectFile.h"
 
+#include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
 #include "platform/FileSystem.h"
@@ -83,7 +84,9 @@ class Writer {
         Key(L"Row", row->entry.sizeText + L" | " + EncodeValue(row->entry.relativeName));
       for (const RemovedRow& removed : made.removed) {
         std::wstring value = EncodeValue(removed.relativeName);
-        if (removed.occurrence != 0) value = DecimalText(removed.occurrence + 1) + L" | " + value;
+        // The first is the name alone; the N-th is N, up to the 2147483648th.
+        if (removed.occurrence != 0)
+          value = DecimalText(int64_t{removed.occurrence} + 1) + L" | " + value;
         Key(L"Removed", value);
       }
     }
@@ -96,11 +99,8 @@ class Writer {
 }  // namespace
 
 ProjectFileError::ProjectFileError(std::wstring_view path, int line, std::wstring_view problem)
-    : ProjectFileError(path, L"строка " + DecimalText(line) + L": " + std::wstring(problem)) {}
-
-ProjectFileError::ProjectFileError(std::wstring_view path, std::wstring_view problem)
-    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: " +
-                      std::wstring(problem)) {}
+    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: строка " +
+                      DecimalText(line) + L": " + std::wstring(problem)) {}
 
 void SaveProjectFile(const std::wstring& path, const ProjectFile& project) {
   const ProjectPaths paths(path);

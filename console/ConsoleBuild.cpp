@@ -27,10 +27,6 @@ constexpr wchar_t kNoArchiverHere[] =
 // A console line costs more than a row of a scan.
 constexpr int kRowsPerCount = 100;
 
-std::wstring FolderOf(const std::wstring& path) {
-  return path.substr(0, path.find_last_of(L"\\/"));
-}
-
 std::wstring CountText(int rows) {
   return L"Всего файлов: " + DecimalText(rows);
 }
@@ -107,13 +103,11 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
                       const builder::DriveQueries& drives) {
-  project.startDirectory = FolderOf(platform::ExecutablePath());
+  project.startDirectory = platform::FolderOf(platform::ExecutablePath());
   ConsoleProgress progress(output);
   ConsoleDialogs dialogs(output);
-  builder::BuildHost host{.progress = progress,
-                          .dialogs = dialogs,
-                          .runArchiver = ArchiverStep,
-                          .drives = drives};
+  builder::BuildHost host{
+      .progress = progress, .dialogs = dialogs, .runArchiver = ArchiverStep, .drives = drives};
   try {
     switch (builder::BuildPackage(std::move(project), host)) {
       case builder::BuildOutcome::kBuilt:

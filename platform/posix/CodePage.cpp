@@ -101,7 +101,8 @@ bool HasCodePageForm(unsigned codePage, std::wstring_view text) {
 std::wstring FromCodePage(unsigned codePage, std::string_view bytes) {
   const ByteTable& table = TableOf(codePage);
   std::wstring text(bytes.size(), L'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) text[i] = table.characters[static_cast<uint8_t>(bytes[i])];
+  for (size_t i = 0; i < bytes.size(); ++i)
+    text[i] = table.characters[static_cast<uint8_t>(bytes[i])];
   return text;
 }
 

@@ -99,7 +99,8 @@ void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
   if (file < 0) throw FileWriteError(path, errno);
   int error = WriteWholeFile(file, bytes);
   if (close(file) != 0 && error == 0) error = errno;
-  if (error == 0 && stat(target.c_str(), &status) == 0) chmod(temporary.c_str(), status.st_mode & 07777);
+  if (error == 0 && stat(target.c_str(), &status) == 0)
+    chmod(temporary.c_str(), status.st_mode & 07777);
   else if (error == 0) {
     // A new file gets the mode that the user's umask leaves of 0666, as open() would give it.
     const mode_t mask = umask(0);

@@ -83,7 +83,8 @@ int CompareText(std::wstring_view a, std::wstring_view b) {
     const uint32_t y = SortUnit(Upper(b[i]));
     if (x != y) return x < y ? -1 : 1;
     // Two characters beyond 16 bits with one first unit: their second units decide.
-    if (a[i] != b[i] && static_cast<uint32_t>(a[i]) > 0xFFFF && static_cast<uint32_t>(b[i]) > 0xFFFF)
+    if (a[i] != b[i] && static_cast<uint32_t>(a[i]) > 0xFFFF &&
+        static_cast<uint32_t>(b[i]) > 0xFFFF)
       return a[i] < b[i] ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

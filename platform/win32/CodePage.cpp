@@ -12,13 +12,13 @@ bool AppendInCodePage(unsigned codePage, std::wstring_view text, std::string& ou
   if (text.empty()) return true;
   const int length = static_cast<int>(text.size());
   BOOL usedDefault = FALSE;
-  const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length,
-                                       nullptr, 0, nullptr, &usedDefault);
+  const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr,
+                                       0, nullptr, &usedDefault);
   if (size <= 0 || usedDefault) return false;
   const size_t start = out.size();
   out.resize(start + size);
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, out.data() + start,
-                      size, nullptr, nullptr);
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, out.data() + start, size,
+                      nullptr, nullptr);
   return true;
 }
 

@@ -40,8 +40,7 @@ void ConsoleStream::Write(std::wstring_view text) const {
   if (console_) {
     while (!text.empty()) {
       DWORD written = 0;
-      if (!WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written,
-                         nullptr) ||
+      if (!WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
           written == 0)
         return;
       text.remove_prefix(written);

@@ -59,20 +59,19 @@ std::wstring Wide(const fs::path& path) {
 
 std::vector<std::wstring> Listed(const fs::path& folder) {
   std::vector<std::wstring> names;
-  EXPECT_EQ(platform::ListFolder(Wide(folder),
-                                 [&](const platform::FolderEntry& entry) {
-                                   names.push_back(entry.name);
-                                 }),
-            0u);
+  EXPECT_EQ(
+      platform::ListFolder(
+          Wide(folder), [&](const platform::FolderEntry& entry) { names.push_back(entry.name); }),
+      0u);
   return names;
 }
 
 TEST(NativeText, UpperCaseOrdinalOrderAsNtfsListsNames) {
   TempFolder temp;
   // Made in a scrambled order: the listing gives them in upper-case ordinal order.
-  const std::vector<std::string> made = {"Яблоко", "beta", "_under", "a~b", "10", "Ёлка", "ab",
-                                         "Banana", "a.b",  "zeta",   "9",   "ёж", "apple",
-                                         "Middle", "a",    "Alpha",  "b"};
+  const std::vector<std::string> made = {"Яблоко", "beta",   "_under", "a~b",   "10", "Ёлка",
+                                         "ab",     "Banana", "a.b",    "zeta",  "9",  "ёж",
+                                         "apple",  "Middle", "a",      "Alpha", "b"};
   for (const std::string& name : made) Write(temp / name, "x");
   EXPECT_EQ(Listed(temp.Path()),
             (std::vector<std::wstring>{L"10", L"9", L"a", L"a.b", L"ab", L"Alpha", L"apple", L"a~b",
@@ -103,7 +102,9 @@ TEST(NativeText, Utf8BothWays) {
 
 TEST(NativeCodePage, Cp1251IsTheDefaultAndRefusesWhatItCannotHold) {
   EXPECT_EQ(package::CodePageNumber(), 1251u);
-  EXPECT_EQ(package::ToAnsi(L"Привет, Ёж №1"), "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \xB9" "1");
+  EXPECT_EQ(package::ToAnsi(L"Привет, Ёж №1"),
+            "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \xB9"
+            "1");
   EXPECT_EQ(package::FromAnsi("\xCF\xF0\xE8\xE2\xE5\xF2"), L"Привет");
   EXPECT_FALSE(package::HasAnsiForm(L"Ελλάδα"));
   EXPECT_THROW(package::ToAnsi(L"日本"), package::TextEncodingError);
@@ -195,8 +196,8 @@ struct ProgramRun {
 ProgramRun RunBuild(const std::string& arguments, const fs::path& folder) {
   const char* program = std::getenv("PARCELO_NATIVE_BUILD");
   if (program == nullptr) return {};
-  const std::string command = "cd '" + folder.string() + "' && '" + program + "' " + arguments +
-                              " >out.txt 2>err.txt";
+  const std::string command =
+      "cd '" + folder.string() + "' && '" + program + "' " + arguments + " >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   ProgramRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
