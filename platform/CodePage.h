@@ -19,10 +19,6 @@ bool AppendInCodePage(unsigned codePage, std::wstring_view text, std::string& ou
 bool HasCodePageForm(unsigned codePage, std::wstring_view text);
 // Bytes of the code page as text, as MultiByteToWideChar reads them.
 std::wstring FromCodePage(unsigned codePage, std::string_view bytes);
-// Whether the system converts this code page: on POSIX the single-byte ones of Windows that
-// iconv holds as Windows does (874 and 1250 to 1258).
-bool CodePageSupported(unsigned codePage);
-
 // UTF-8 as text; false when the bytes are not valid UTF-8.
 bool FromUtf8(std::string_view bytes, std::wstring& text);
 

@@ -10,9 +10,31 @@
 namespace platform {
 namespace {
 
+// Bytes that iconv holds undefined and Windows reads as characters of its own: private-use
+// characters, and in 1255 the Hebrew point U+05BA. Every other undefined byte is, on both, the
+// control character of its number.
+struct WindowsOwn {
+  unsigned codePage;
+  unsigned char byte;
+  wchar_t character;
+};
+constexpr WindowsOwn kWindowsOwn[] = {
+    {874, 0xDB, 0xF8C1},  {874, 0xDC, 0xF8C2},  {874, 0xDD, 0xF8C3},  {874, 0xDE, 0xF8C4},
+    {874, 0xFC, 0xF8C5},  {874, 0xFD, 0xF8C6},  {874, 0xFE, 0xF8C7},  {874, 0xFF, 0xF8C8},
+    {1253, 0xAA, 0xF8F9}, {1253, 0xD2, 0xF8FA}, {1253, 0xFF, 0xF8FB}, {1255, 0xCA, 0x05BA},
+    {1255, 0xD9, 0xF88D}, {1255, 0xDA, 0xF88E}, {1255, 0xDB, 0xF88F}, {1255, 0xDC, 0xF890},
+    {1255, 0xDD, 0xF891}, {1255, 0xDE, 0xF892}, {1255, 0xDF, 0xF893}, {1255, 0xFB, 0xF894},
+    {1255, 0xFC, 0xF895}, {1255, 0xFF, 0xF896}, {1257, 0xA1, 0xF8FC}, {1257, 0xA5, 0xF8FD},
+};
+
+wchar_t UndefinedByte(unsigned codePage, unsigned byte) {
+  for (const WindowsOwn& own : kWindowsOwn)
+    if (own.codePage == codePage && own.byte == byte) return own.character;
+  return static_cast<wchar_t>(byte);
+}
+
 // A single-byte Windows code page as tables: iconv reads each byte once, and the bytes it
-// holds undefined stand for the control character of their number, as in the tables of
-// Windows.
+// holds undefined read as in the tables of Windows.
 struct ByteTable {
   std::array<wchar_t, 256> characters{};
   std::array<uint16_t, 0x10000> bytes{};  // a BMP character's byte + 1; 0 for none
@@ -21,7 +43,7 @@ struct ByteTable {
     const std::string name = "CP" + std::to_string(codePage);
     iconv_t converter = iconv_open("WCHAR_T", name.c_str());
     for (unsigned byte = 0; byte < 256; ++byte) {
-      wchar_t character = static_cast<wchar_t>(byte);
+      wchar_t character = UndefinedByte(codePage, byte);
       if (converter != reinterpret_cast<iconv_t>(-1)) {
         char in = static_cast<char>(byte);
         wchar_t out[4];
@@ -79,10 +101,6 @@ const ByteTable& TableOf(unsigned codePage) {
 
 unsigned SystemCodePage() {
   return 1251;
-}
-
-bool CodePageSupported(unsigned codePage) {
-  return codePage == kSystemCodePage || codePage == 874 || (codePage >= 1250 && codePage <= 1258);
 }
 
 bool AppendInCodePage(unsigned codePage, std::wstring_view text, std::string& out) {

@@ -40,10 +40,6 @@ std::wstring FromCodePage(unsigned codePage, std::string_view bytes) {
   return text;
 }
 
-bool CodePageSupported(unsigned codePage) {
-  return codePage == kSystemCodePage || IsValidCodePage(codePage);
-}
-
 bool FromUtf8(std::string_view bytes, std::wstring& text) {
   text.clear();
   if (bytes.empty()) return true;

@@ -254,3 +254,24 @@ TEST(NativeConsole, RefusalsKeepTheExitCodesOfWindows) {
 }
 
 }  // namespace
+
+// Each byte of each code page read by MultiByteToWideChar under Wine (Windows' own tables), one
+// line per code page: its number, then 256 UTF-16 units in hexadecimal.
+TEST(NativeCodePage, IconvReadsEveryByteAsWindows) {
+  std::ifstream table(std::string(PARCELO_SOURCE_DIR) + "/tests/native/windows-code-pages.txt");
+  ASSERT_TRUE(table) << "the table of Windows";
+  unsigned page = 0;
+  int pages = 0;
+  while (table >> page) {
+    ++pages;
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+    const std::wstring native = platform::FromCodePage(page, all);
+    for (int byte = 0; byte < 256; ++byte) {
+      unsigned windows = 0;
+      table >> std::hex >> windows >> std::dec;
+      EXPECT_EQ(static_cast<unsigned>(native[byte]), windows) << page << " byte " << byte;
+    }
+  }
+  EXPECT_EQ(pages, 10);
+}
