@@ -1,7 +1,6 @@
 #include "builder/Build.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "builder/ArchiverFiles.h"
+#include "builder/WindowsNames.h"
 #include "package/AnsiText.h"
 #include "package/BlockCopy.h"
 #include "package/Convert.h"
@@ -50,18 +50,6 @@ const wchar_t* ProjectProblem(const Project& project) {
   if (project.outputFolder.empty()) return L"Не введена папка сохранения инсталятора";
   if (project.entries.empty()) return L"Не выбран ни один файл для установки";
   return nullptr;
-}
-
-// "NUL", "com1.exe": names that open a device instead of a file, whatever their extension.
-bool IsDeviceName(std::wstring_view name) {
-  std::wstring stem(name.substr(0, name.find(L'.')));
-  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-  for (wchar_t& c : stem) c = static_cast<wchar_t>(towupper(c));
-  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
-      stem == L"CONOUT$")
-    return true;
-  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
-         stem[3] >= L'0' && stem[3] <= L'9';
 }
 
 // The setup file is written into the output folder under its bare name; a path or a device

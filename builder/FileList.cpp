@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "builder/WindowsNames.h"
 #include "package/AnsiText.h"
 #include "package/Convert.h"
 #include "platform/Error.h"
@@ -25,6 +26,17 @@ constexpr wchar_t kLoop[] =
 
 // The system holds the name in bytes that are not UTF-8 (each shown as U+FFFD).
 constexpr wchar_t kNotUtf8[] = L"имя записано не в кодировке UTF-8, файл по нему не открыть";
+
+constexpr wchar_t kCaseTwin[] =
+    L"в папке есть ещё одно такое имя, другими буквами только по регистру, а Windows не "
+    L"различает такие имена";
+
+// Why an entry cannot go into a package that Windows unpacks; nullptr when it can.
+const wchar_t* NameProblem(const platform::FolderEntry& found) {
+  if (found.nameNotUtf8) return kNotUtf8;
+  if (found.caseTwin) return kCaseTwin;
+  return WindowsNameProblem(found.name);
+}
 
 }  // namespace
 
@@ -119,6 +131,10 @@ bool FileList::Append(const std::wstring& path, std::wstring relativeName,
 
 void FileList::AddFile(const std::wstring& path, AddReport& report) {
   const size_t cut = path.find_last_of(L"\\/") + 1;  // 0 when there is no "\"
+  if (const wchar_t* problem = WindowsNameProblem(std::wstring_view(path).substr(cut))) {
+    report.LeaveOut(path, problem);
+    return;
+  }
   int64_t size = 0;
   platform::ErrorCode error = 0;
   if (!platform::MeasureFile(path, size, error)) {
@@ -156,8 +172,8 @@ void FileList::Scan(const std::wstring& folder, ScanState& state) {
   const platform::ErrorCode stopped =
       platform::ListFolder(folder, [&](const platform::FolderEntry& found) {
         std::wstring path = prefix + found.name;
-        if (found.nameNotUtf8) {
-          state.report.LeaveOut(path, kNotUtf8);
+        if (const wchar_t* problem = NameProblem(found)) {
+          state.report.LeaveOut(path, problem);
           return;
         }
         if (found.folder) {

@@ -10,6 +10,7 @@
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
 #include "platform/FileStream.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace builder {
@@ -258,6 +259,15 @@ class Reader {
     if (file || SameText(key, L"Folder")) {
       std::wstring path = paths_.Restored(Value(key, text));
       if (path.empty()) Fail(std::wstring(key) + L": нет пути");
+      if (!platform::HasDrives() && platform::IsWindowsFullPath(path))
+        Fail(std::wstring(key) + L": \"" + path +
+             L"\" - полный путь Windows (с диском или сетевой папкой), на этой системе его не "
+             L"открыть. Укажите путь относительно папки проекта");
+      bool several = false;
+      path = platform::FindIgnoringCase(path, several);
+      if (several)
+        Fail(std::wstring(key) + L": на диске несколько имён, которые отличаются от \"" + path +
+             L"\" только регистром букв, и неясно, какое из них взять");
       // A scan root has no "\" at its end, unless it is a drive root.
       if (!file && platform::IsPathSeparator(path.back()) && path.size() > 1 &&
           !(path.size() == 3 && platform::StartsWithDrive(path)))

@@ -79,6 +79,14 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(kNoArchiverHere);
     return kExitRefused;
   }
+  // A folder given here is taken as the console takes paths: against the current folder.
+  if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
+  if (!platform::HasDrives() && platform::IsWindowsFullPath(project.outputFolder)) {
+    output.Err(L"Папка для установочной программы \"" + project.outputFolder +
+               L"\" - путь Windows, на этой системе его не открыть. Укажите в проекте другую "
+               L"папку (OutputFolder) или --output ПАПКА");
+    return kExitRefused;
+  }
   // In the order the window opens a project: its fields, then its file list.
   ConsoleDialogs dialogs(output);
   builder::FileList list;
@@ -96,8 +104,6 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ErrorText(error));
     return kExitFailed;
   }
-  // A folder given here is taken as the console takes paths: against the current folder.
-  if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
   return BuildProject(builder::ProjectOf(project, list.Entries(), {}), output);
 }
 

@@ -27,6 +27,17 @@ bool ChangeDirectory(const std::wstring& path);
 // The absolute form of a path, as the system resolves it against the current directory.
 std::wstring FullPath(const std::wstring& path);
 
+// Whether paths of this system may begin with a drive letter or a network share (Windows);
+// POSIX has one root, "/", and opens no such path.
+bool HasDrives();
+
+// The path as the disk spells it, found as Windows finds a name whose letter case differs:
+// each level as it stands where it exists, else the one name of its folder equal to it
+// ignoring case. `several` is set when a level has two or more such names, and the path then
+// comes back as given, as it does where a level is missing. Windows ignores the case itself:
+// there every path comes back as it is.
+std::wstring FindIgnoringCase(const std::wstring& path, bool& several);
+
 // Whether the root folder of drive `drive` (3 is C:, 26 is Z:) exists.
 bool DriveRootExists(int drive);
 

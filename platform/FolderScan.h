@@ -18,6 +18,9 @@ struct FolderEntry {
   // A name that the system gave in bytes that are not UTF-8 (POSIX): `name` then shows them
   // with U+FFFD in place of each wrong byte, and opens nothing.
   bool nameNotUtf8 = false;
+  // Another entry of the folder has the same name but for its letter case (POSIX), which
+  // Windows could not hold beside it.
+  bool caseTwin = false;
 };
 
 // Calls `found` for every entry of the folder but "." and "..": on Windows in the order of the

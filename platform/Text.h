@@ -63,4 +63,10 @@ inline bool StartsWithDrive(std::wstring_view path) {
   return letter >= L'a' && letter <= L'z';
 }
 
+// Whether the text is a full path of Windows: a drive letter and ":", or "\\server\share".
+inline bool IsWindowsFullPath(std::wstring_view path) {
+  return StartsWithDrive(path) ||
+         (path.size() > 1 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]));
+}
+
 }  // namespace platform

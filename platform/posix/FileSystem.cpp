@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -161,6 +162,49 @@ std::wstring FullPath(const std::wstring& path) {
   // A path that named a folder with its separator keeps it.
   if (full.empty() || (!joined.empty() && IsPathSeparator(joined.back()))) full += L"/";
   return full;
+}
+
+bool HasDrives() {
+  return false;
+}
+
+std::wstring FindIgnoringCase(const std::wstring& path, bool& several) {
+  several = false;
+  struct stat status;
+  if (path.empty() || StatOf(path, status)) return path;
+  // Level by level from the first; a level that is there as written is taken as it is.
+  std::wstring found;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring level = path.substr(start, end - start);
+    const std::wstring folder = found;
+    found += level;
+    if (!level.empty() && level != L"." && level != L".." && !StatOf(found, status)) {
+      const std::string listed = PosixPath(folder.empty() ? L"." : folder);
+      DIR* listing = opendir(listed.c_str());
+      if (listing == nullptr) return path;
+      std::wstring match;
+      int matches = 0;
+      while (const dirent* next = readdir(listing)) {
+        std::wstring name;
+        if (FromUtf8(next->d_name, name) && SameText(name, level)) {
+          match = name;
+          ++matches;
+        }
+      }
+      closedir(listing);
+      if (matches != 1) {
+        several = matches > 1;
+        return path;
+      }
+      found.replace(found.size() - level.size(), level.size(), match);
+    }
+    if (end < path.size()) found += path[end];
+    start = end + 1;
+  }
+  return found;
 }
 
 // POSIX has no drives: C: stands for the root file system, the one drive there is.

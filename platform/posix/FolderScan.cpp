@@ -99,6 +99,11 @@ ErrorCode ListFolder(const std::wstring& folder,
     const int order = CompareText(a.key, b.key);
     return order != 0 ? order < 0 : a.entry.name < b.entry.name;
   });
+  for (size_t i = 1; i < entries.size(); ++i) {
+    if (CompareText(entries[i - 1].key, entries[i].key) != 0) continue;
+    entries[i - 1].entry.caseTwin = true;
+    entries[i].entry.caseTwin = true;
+  }
   for (const Found& item : entries) found(item.entry);
   return 0;
 }

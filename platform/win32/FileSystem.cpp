@@ -143,6 +143,15 @@ std::wstring FullPath(const std::wstring& path) {
   return text;
 }
 
+bool HasDrives() {
+  return true;
+}
+
+std::wstring FindIgnoringCase(const std::wstring& path, bool& several) {
+  several = false;
+  return path;
+}
+
 bool DriveRootExists(int drive) {
   if (drive < 1 || drive > 26) return false;
   NoDiskPrompts noPrompts;

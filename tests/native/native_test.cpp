@@ -186,6 +186,26 @@ TEST(NativeScan, NamesThatAreNotUtf8AreLeftOutAndNamed) {
   EXPECT_NE(report.Message().find(L"UTF-8"), std::wstring::npos);
 }
 
+TEST(NativeScan, NamesWindowsCannotHoldAndCaseTwinsAreLeftOutAndNamed) {
+  TempFolder temp;
+  for (const char* name :
+       {"ok.txt", "a:b", "star*", "quote\"", "back\\slash", "pipe|", "ends.", "ends ", "aux.txt",
+        "CON", "com1.log", "tab\tname", "Twin.txt", "twin.TXT", "sub/Dir/x", "sub/dir/y"})
+    Write(temp / "root" / name, "1");
+  builder::FileList list;
+  builder::AddReport report;
+  list.AddFolder(Wide(temp / "root"), report, [] {});
+  ASSERT_EQ(list.EntryCount(), 1);
+  EXPECT_EQ(list.Entry(0).relativeName, L"ok.txt");
+  EXPECT_EQ(report.Count(), 15u);
+  const std::wstring message = report.Message();
+  for (const wchar_t* named :
+       {L"a:b - в имени есть один из знаков", L"ends. - имя кончается",
+        L"aux.txt - в Windows это имя устройства", L"Twin.txt - в папке есть ещё одно такое имя",
+        L"twin.TXT - в папке есть ещё одно такое имя", L"dir - в папке есть ещё одно"})
+    EXPECT_NE(message.find(named), std::wstring::npos) << platform::ToUtf8(named);
+}
+
 // The shipped program, as a build script starts it: its exit code, its two outputs.
 struct ProgramRun {
   int exitCode = -1;
@@ -228,6 +248,45 @@ TEST(NativeConsole, BuildsAPackageBesideWhichItFindsTheLauncher) {
   EXPECT_NE(ini.find("FileName1=app.exe\r\nFileSize1=200000\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("FileName2=\xC4\xE0\xED\xED\xFB\xE5\\readme.txt\r\n"), std::string::npos)
       << ini;
+}
+
+TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "Bin/Sub/a.txt", "aaa");
+  Write(temp / "picked/P.dat", "pp");
+  Write(temp / "twins/Dir/x", "x");
+  Write(temp / "twins/dir/y", "y");
+  std::string root = temp.Path().string();
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const std::string head =
+      "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n";
+  // "\" between levels, another letter case, a path from the root written with "\".
+  Write(temp / "ok.parcelo", head +
+                                 "OutputFolder = out\r\n[Files]\r\nFolder = bin\\sub\r\n"
+                                 "File = " +
+                                 root + "\\PICKED\\p.dat\r\n");
+  ProgramRun run = RunBuild("ok.parcelo", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Read(temp / "out/data.dat"), "aaapp");
+  const struct {
+    const char* project;
+    const char* text;
+  } refused[] = {
+      {"[Files]\r\nFile = D:\\Setups\\a.txt\r\n",
+       "строка 8: File: \"D:\\Setups\\a.txt\" - полный путь Windows"},
+      {"[Files]\r\nFolder = \\\\server\\share\r\n",
+       "строка 8: Folder: \"\\\\server\\share\" - полный путь"},
+      {"[Files]\r\nFolder = twins\\DIR\r\n", "строка 8: Folder: на диске несколько имён"},
+      {"[Files]\r\nFolder = bin\r\n",
+       "Папка для установочной программы \"C:\\MySetups\\\" - путь Windows"},
+  };
+  for (const auto& c : refused) {
+    Write(temp / "bad.parcelo", head + "SetupFileName = Setup.exe\r\n" + c.project);
+    run = RunBuild("bad.parcelo", temp.Path());
+    EXPECT_EQ(run.exitCode, 1) << c.project;
+    EXPECT_NE(run.err.find(c.text), std::string::npos) << c.project << "\n" << run.err;
+  }
 }
 
 TEST(NativeConsole, RefusalsKeepTheExitCodesOfWindows) {
