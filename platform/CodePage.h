@@ -21,5 +21,7 @@ bool HasCodePageForm(unsigned codePage, std::wstring_view text);
 std::wstring FromCodePage(unsigned codePage, std::string_view bytes);
 // UTF-8 as text; false when the bytes are not valid UTF-8.
 bool FromUtf8(std::string_view bytes, std::wstring& text);
+// The same, each wrong sequence read as U+FFFD.
+std::wstring FromUtf8Lossy(std::string_view bytes);
 
 }  // namespace platform

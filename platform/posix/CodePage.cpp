@@ -160,4 +160,23 @@ bool FromUtf8(std::string_view bytes, std::wstring& text) {
   return true;
 }
 
+std::wstring FromUtf8Lossy(std::string_view bytes) {
+  std::wstring text;
+  if (FromUtf8(bytes, text)) return text;
+  text.clear();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::wstring one;
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    // The character that begins here when it is whole, else the one wrong byte.
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length <= bytes.size() - i && FromUtf8(bytes.substr(i, length), one)) {
+      text += one;
+      i += length - 1;
+    } else {
+      text += L'\xFFFD';
+    }
+  }
+  return text;
+}
+
 }  // namespace platform

@@ -35,27 +35,6 @@ bool IsDotName(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The name as text; bytes that are not UTF-8 each shown as U+FFFD.
-std::wstring ShownName(std::string_view bytes, bool& notUtf8) {
-  std::wstring name;
-  notUtf8 = !FromUtf8(bytes, name);
-  if (!notUtf8) return name;
-  name.clear();
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::wstring one;
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    // The longest valid character from here, else the one wrong byte.
-    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    if (length <= bytes.size() - i && FromUtf8(bytes.substr(i, length), one)) {
-      name += one;
-      i += length - 1;
-    } else {
-      name += L'\xFFFD';
-    }
-  }
-  return name;
-}
-
 struct Found {
   FolderEntry entry;
   std::wstring key;  // the name in upper case, which orders the entries
@@ -80,7 +59,8 @@ ErrorCode ListFolder(const std::wstring& folder,
     if (IsDotName(next->d_name)) continue;
     Found item;
     FolderEntry& entry = item.entry;
-    entry.name = ShownName(next->d_name, entry.nameNotUtf8);
+    entry.nameNotUtf8 = !FromUtf8(next->d_name, entry.name);
+    if (entry.nameNotUtf8) entry.name = FromUtf8Lossy(next->d_name);
     struct stat status;
     if (fstatat(at, next->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
       entry.link = S_ISLNK(status.st_mode);

@@ -52,4 +52,13 @@ bool FromUtf8(std::string_view bytes, std::wstring& text) {
   return true;
 }
 
+std::wstring FromUtf8Lossy(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+  std::wstring text(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), size);
+  return text;
+}
+
 }  // namespace platform
