@@ -29,6 +29,9 @@ class Writer {
     Key(L"ArchiverFolder",
         project.archiverFolder == ArchiverFolder::Standard ? L"Standard" : L"Other");
     Text(L"ArchiverPath", paths_.Stored(project.archiverPath));
+    // 1251, Russian, is the one a project has without the key.
+    if (project.codePage != 0 && project.codePage != kDefaultCodePage)
+      Number(L"CodePage", project.codePage);
     Page(L"Information", project.readMe);
     Page(L"License", project.license);
     Files(project.files);

@@ -9,6 +9,7 @@
 #include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
+#include "package/AnsiText.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -51,8 +52,8 @@ struct PageRead {
 
 class Reader {
  public:
-  Reader(const std::wstring& path, std::string_view bytes)
-      : path_(path), paths_(path), lines_(bytes) {}
+  Reader(const std::wstring& path, std::string_view bytes, unsigned codePage)
+      : path_(path), paths_(path), lines_(bytes), given_(codePage), scope_(codePage) {}
 
   ProjectFile Read() {
     ProjectLine line;
@@ -209,8 +210,36 @@ class Reader {
       }
     } else if (IsSingleKey(key, L"ArchiverPath")) {
       p.archiverPath = paths_.Restored(Value(key, text));
+    } else if (IsSingleKey(key, L"CodePage")) {
+      ReadCodePage(text);
     } else {
       UnknownKey(key);
+    }
+  }
+
+  // The texts are judged in the project's code page, unless the caller gave one: those of
+  // the keys before this one again.
+  void ReadCodePage(std::wstring_view text) {
+    const std::optional<int64_t> number = DecodeWholeNumber(text);
+    if (!number || !package::IsProjectCodePage(*number))
+      Fail(L"CodePage: ожидается 874 или число от 1250 до 1258 (кодовые страницы Windows, "
+           L"которые Parcelo переводит одинаково на Windows и Linux)");
+    project_.codePage = static_cast<unsigned>(*number);
+    if (given_ != 0) return;
+    scope_.emplace(project_.codePage);
+    unfitField_.reset();
+    const std::pair<AnsiField, const wchar_t*> earlier[] = {
+        {AnsiField::ProductName, L"ProductName"},
+        {AnsiField::CompanyName, L"CompanyName"},
+        {AnsiField::DefaultPath, L"DefaultPath"},
+    };
+    const ProjectFile& p = project_;
+    const std::wstring* texts[] = {&p.productName, &p.companyName, &p.defaultPath};
+    for (size_t i = 0; i < 3 && !unfitField_; ++i) {
+      const auto seen = seen_.find(L"Project." + std::wstring(earlier[i].second));
+      if (seen == seen_.end()) continue;
+      if (std::optional<std::wstring> problem = AnsiProblem(earlier[i].first, *texts[i]))
+        unfitField_ = UnfitText{seen->second, std::move(*problem)};
     }
   }
 
@@ -313,16 +342,18 @@ class Reader {
   PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
   PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
   std::optional<UnfitText> unfitField_;  // the first of the fields and the list's names
+  const unsigned given_;  // the caller's code page; 0 for the file's own
+  std::optional<package::CodePageScope> scope_;
 };
 
 }  // namespace
 
-ProjectFile LoadProjectFile(const std::wstring& path) {
+ProjectFile LoadProjectFile(const std::wstring& path, unsigned codePage) {
   auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   file.Close();
-  return Reader(path, bytes).Read();
+  return Reader(path, bytes, codePage).Read();
 }
 
 }  // namespace builder

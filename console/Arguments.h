@@ -6,11 +6,12 @@
 
 namespace console {
 
-// parcelo-build PROJECT [--output FOLDER] [--allow-missing]
+// parcelo-build PROJECT [--output FOLDER] [--allow-missing] [--code-page N]
 struct BuildArguments {
   std::wstring project;
   std::optional<std::wstring> outputFolder;  // in place of the project's own
   bool allowMissing = false;                 // build although listed files are gone
+  unsigned codePage = 0;                     // in place of the project's own; 0 for none
 };
 
 // What the command line asks for.

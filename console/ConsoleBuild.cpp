@@ -7,6 +7,7 @@
 #include "console/ConsoleDialogs.h"
 #include "console/ConsoleProgress.h"
 #include "console/ErrorText.h"
+#include "package/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
@@ -70,11 +71,12 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
                   const builder::ArchiverRegistry& registry) {
   builder::ProjectFile project;
   try {
-    project = builder::LoadProjectFile(platform::FullPath(arguments.project));
+    project = builder::LoadProjectFile(platform::FullPath(arguments.project), arguments.codePage);
   } catch (const platform::Error& error) {
     output.Err(ErrorText(error));
     return kExitRefused;
   }
+  package::UseCodePage(arguments.codePage != 0 ? arguments.codePage : project.codePage);
   if (project.archiverMode && !platform::StartsWindowsPrograms()) {
     output.Err(kNoArchiverHere);
     return kExitRefused;

@@ -23,6 +23,14 @@ unsigned CodePageNumber() {
   return codePage == platform::kSystemCodePage ? platform::SystemCodePage() : codePage;
 }
 
+CodePageScope::CodePageScope(unsigned number) : previous_(codePage) {
+  codePage = number;
+}
+
+CodePageScope::~CodePageScope() {
+  codePage = previous_;
+}
+
 void AppendAnsi(std::string& out, std::wstring_view text) {
   if (!platform::AppendInCodePage(codePage, text, out)) throw TextEncodingError(text);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder/FileList.h"
+#include "builder/ProjectFile.h"
 #include "package/AnsiText.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
@@ -286,6 +287,54 @@ TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
     run = RunBuild("bad.parcelo", temp.Path());
     EXPECT_EQ(run.exitCode, 1) << c.project;
     EXPECT_NE(run.err.find(c.text), std::string::npos) << c.project << "\n" << run.err;
+  }
+}
+
+TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "bin/Mé.txt", "x");
+  const std::string files = "OutputFolder = out\r\n[Files]\r\nFolder = bin\r\n";
+  // The key after the text it holds, as a hand-written file may have it.
+  Write(temp / "western.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = Café\r\nCompanyName = B\r\n"
+        "DefaultPath = C:\\A\r\nCodePage = 1252\r\n" + files);
+  ProgramRun run = RunBuild("western.parcelo", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Read(temp / "out/setup.ini").find("ProgName=Caf\xE9\r\n"), std::string::npos);
+  EXPECT_NE(Read(temp / "out/setup.ini").find("FileName1=M\xE9.txt\r\n"), std::string::npos);
+
+  run = RunBuild("western.parcelo --code-page 1251", temp.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("строка 3: В названии продукта \"Café\" есть знаки, которых нет в "
+                         "кодовой странице Windows 1251"),
+            std::string::npos)
+      << run.err;
+  run = RunBuild("western.parcelo --code-page 1250", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Read(temp / "out/setup.ini").find("ProgName=Caf\xE9\r\n"), std::string::npos);
+
+  for (const char* wrong : {"--code-page 65001", "--code-page", "--code-page=1200"}) {
+    run = RunBuild(std::string("western.parcelo ") + wrong, temp.Path());
+    EXPECT_EQ(run.exitCode, 64) << wrong;
+    EXPECT_NE(run.err.find("874 или число от 1250 до 1258"), std::string::npos) << run.err;
+  }
+  Write(temp / "utf8.parcelo", "[Project]\r\nFormat = 1\r\nCodePage = 65001\r\n");
+  run = RunBuild("utf8.parcelo", temp.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("строка 3: CodePage: ожидается 874"), std::string::npos) << run.err;
+}
+
+TEST(NativeProjectFile, TheCodePageIsWrittenWhenItIsNot1251) {
+  TempFolder temp;
+  const std::wstring path = Wide(temp / "p.parcelo");
+  for (const unsigned page : {0u, 1251u, 1250u}) {
+    builder::ProjectFile project;
+    project.codePage = page;
+    builder::SaveProjectFile(path, project);
+    const bool named = Read(temp / "p.parcelo").find("CodePage = 1250\r\n") != std::string::npos;
+    EXPECT_EQ(named, page == 1250) << page;
+    EXPECT_EQ(builder::LoadProjectFile(path).codePage, page == 1250 ? 1250u : 0u);
   }
 }
 
