@@ -38,6 +38,7 @@ wineserver_bin() {
 build_deps() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || echo g++-mingw-w64-x86-64-posix
   command -v g++ >/dev/null || echo g++
+  command -v readelf >/dev/null || echo binutils
   command -v cmake >/dev/null || echo cmake
   command -v make >/dev/null || echo make
   command -v python3 >/dev/null || echo python3
