@@ -46,6 +46,9 @@ class FileStream final : public Stream {
   std::wstring path_;
   FileHandle handle_;
   int64_t position_ = 0;  // kept here: every transfer moves it by its full count
+  // The length of a file opened for reading where the open learnt it (POSIX, whose check
+  // that it is no folder asks for it): a read-only stream's Size() then asks nothing more.
+  int64_t openedSize_ = -1;
 };
 
 }  // namespace platform

@@ -21,13 +21,17 @@ namespace {
 
 constexpr size_t kMaxTransfer = 1u << 30;
 
-// A folder opens for reading on POSIX; the programs, as Windows, take files only.
-FileHandle Open(const std::wstring& path, int flags) {
+// A folder opens for reading on POSIX; the programs, as Windows, take files only. `size` gets
+// the file's length.
+FileHandle Open(const std::wstring& path, int flags, int64_t& size) {
   FileHandle file(open(PosixPath(path).c_str(), flags | O_CLOEXEC, 0666));
   struct stat status;
-  if (file && fstat(static_cast<int>(file.Get()), &status) == 0 && S_ISDIR(status.st_mode)) {
-    file.Reset();
-    errno = EISDIR;
+  if (file && fstat(static_cast<int>(file.Get()), &status) == 0) {
+    size = status.st_size;
+    if (S_ISDIR(status.st_mode)) {
+      file.Reset();
+      errno = EISDIR;
+    }
   }
   return file;
 }
@@ -40,19 +44,24 @@ int Descriptor(const FileHandle& handle) {
 
 // Other programs are not kept out: POSIX has no sharing modes.
 FileStream FileStream::OpenRead(const std::wstring& path, Sharing) {
-  FileHandle handle = Open(path, O_RDONLY);
+  int64_t size = -1;
+  FileHandle handle = Open(path, O_RDONLY, size);
   if (!handle) throw FileOpenError(path, errno);
-  return FileStream(path, std::move(handle));
+  FileStream stream(path, std::move(handle));
+  stream.openedSize_ = size;
+  return stream;
 }
 
 FileStream FileStream::OpenReadWrite(const std::wstring& path) {
-  FileHandle handle = Open(path, O_RDWR);
+  int64_t size = -1;
+  FileHandle handle = Open(path, O_RDWR, size);
   if (!handle) throw FileOpenError(path, errno);
   return FileStream(path, std::move(handle));
 }
 
 FileStream FileStream::Create(const std::wstring& path) {
-  FileHandle handle = Open(path, O_RDWR | O_CREAT | O_TRUNC);
+  int64_t size = -1;
+  FileHandle handle = Open(path, O_RDWR | O_CREAT | O_TRUNC, size);
   if (!handle) throw FileCreateError(path, errno);
   return FileStream(path, std::move(handle));
 }
@@ -88,6 +97,7 @@ void FileStream::WriteBuffer(const void* buffer, size_t count) {
 }
 
 int64_t FileStream::Size() const {
+  if (openedSize_ >= 0) return openedSize_;
   struct stat status;
   if (fstat(Descriptor(handle_), &status) != 0) throw FileReadError(path_, errno);
   return status.st_size;
