@@ -5,6 +5,7 @@
 Every library it needs (NEEDED) must be one of glibc's, and no symbol version it asks for
 (GLIBC_x.y) may be later than MAX_VERSION. libstdc++ and libgcc are linked into it.
 """
+import os
 import re
 import subprocess
 import sys
@@ -17,14 +18,19 @@ def version(text):
     return tuple(int(part) for part in text.split("."))
 
 
+def readelf(option, program):
+    # Its texts untranslated, as the patterns below read them.
+    environment = dict(os.environ, LC_ALL="C", LANG="C")
+    return subprocess.run(["readelf", option, program], check=True, capture_output=True,
+                          text=True, env=environment).stdout
+
+
 def main():
     program, limit = sys.argv[1], version(sys.argv[2])
-    dynamic = subprocess.run(["readelf", "-dW", program], check=True, capture_output=True,
-                             text=True).stdout
+    dynamic = readelf("-dW", program)
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
     foreign = [library for library in needed if library not in GLIBC_LIBRARIES]
-    versions = subprocess.run(["readelf", "-VW", program], check=True, capture_output=True,
-                              text=True).stdout
+    versions = readelf("-VW", program)
     asked = sorted({version(v) for v in re.findall(r"Name: GLIBC_([0-9.]+)", versions)})
     highest = ".".join(map(str, asked[-1])) if asked else "none"
     print(f"{program}: needs {', '.join(needed) or 'nothing'}; highest GLIBC_ {highest}")
