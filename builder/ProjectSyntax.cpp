@@ -164,7 +164,7 @@ std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& pr
       }
       code = code * 16 + v;
     }
-    value += static_cast<wchar_t>(code);
+    platform::AppendUtf16Unit(value, static_cast<wchar_t>(code));
   }
   return value;
 }

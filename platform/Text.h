@@ -63,6 +63,21 @@ inline bool StartsWithDrive(std::wstring_view path) {
   return letter >= L'a' && letter <= L'z';
 }
 
+// Appends one UTF-16 code unit, as an escape gives it. Where wchar_t holds whole characters
+// (POSIX), a low surrogate after a high one joins it into the one character of the pair; on
+// Windows the units stand as they are.
+inline void AppendUtf16Unit(std::wstring& text, wchar_t unit) {
+  if constexpr (sizeof(wchar_t) == 4) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF && !text.empty() && text.back() >= 0xD800 &&
+        text.back() <= 0xDBFF) {
+      text.back() =
+          static_cast<wchar_t>(0x10000 + ((text.back() - 0xD800) << 10) + (unit - 0xDC00));
+      return;
+    }
+  }
+  text += unit;
+}
+
 // Whether the text is a full path of Windows: a drive letter and ":", or "\\server\share".
 inline bool IsWindowsFullPath(std::wstring_view path) {
   return StartsWithDrive(path) ||

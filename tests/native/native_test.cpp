@@ -325,6 +325,22 @@ TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
   EXPECT_NE(run.err.find("строка 3: CodePage: ожидается 874"), std::string::npos) << run.err;
 }
 
+TEST(NativeProjectFile, AnEscapedSurrogatePairIsOneCharacterALoneOneHasNoCodePageForm) {
+  TempFolder temp;
+  Write(temp / "p.parcelo",
+        "[Project]\r\nFormat = 1\r\nSetupFileName = \"\\uD83D\\uDE00\"\r\n[Information]\r\n"
+        "Line = \"\\uD800x\"\r\n");
+  const builder::ProjectFile project = builder::LoadProjectFile(Wide(temp / "p.parcelo"));
+  EXPECT_EQ(project.setupFileName, L"\U0001F600");
+  EXPECT_EQ(project.readMe.lines.at(0), (std::wstring{wchar_t(0xD800), L'x'}));
+  EXPECT_FALSE(package::HasAnsiForm(project.readMe.lines[0]));
+  // Saved again: the pair as its UTF-8, the lone half as its escape.
+  builder::SaveProjectFile(Wide(temp / "again.parcelo"), project);
+  const std::string saved = Read(temp / "again.parcelo");
+  EXPECT_NE(saved.find("SetupFileName = \xF0\x9F\x98\x80\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Line = \"\\uD800x\"\r\n"), std::string::npos) << saved;
+}
+
 TEST(NativeProjectFile, TheCodePageIsWrittenWhenItIsNot1251) {
   TempFolder temp;
   const std::wstring path = Wide(temp / "p.parcelo");
