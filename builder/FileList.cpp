@@ -190,7 +190,8 @@ void FileList::Scan(const std::wstring& folder, ScanState& state) {
           state.report.LeaveOut(path, CannotOpen(error));
           return;
         }
-        if (Append(path, path.substr(state.cut), state.scanRoot, size, state.report))
+        if (Append(path, platform::PackageName(path.substr(state.cut)), state.scanRoot, size,
+                   state.report))
           state.rowAdded();
       });
   if (stopped != 0) state.report.LeaveOut(folder, CannotList(stopped));

@@ -45,7 +45,15 @@ bool DriveRootExists(int drive);
 // -1 when the drive cannot be asked.
 int64_t DiskFree(int drive);
 
-// The path with one "\" at its end unless it already ends in one.
+// The path with one separator of the system at its end ("\" on Windows, "/" on POSIX) unless
+// it already ends in one.
 std::wstring IncludeTrailingBackslash(std::wstring_view path);
+
+// A name below a folder as a package holds it: its levels separated by "\".
+inline std::wstring PackageName(std::wstring name) {
+  for (wchar_t& c : name)
+    if (c == L'/') c = L'\\';
+  return name;
+}
 
 }  // namespace platform

@@ -221,7 +221,7 @@ int64_t DiskFree(int drive) {
 
 std::wstring IncludeTrailingBackslash(std::wstring_view path) {
   std::wstring result(path);
-  if (result.empty() || !IsPathSeparator(result.back())) result += L'\\';
+  if (result.empty() || !IsPathSeparator(result.back())) result += L'/';
   return result;
 }
 
