@@ -66,7 +66,8 @@ enum class BuildOutcome {
 // The "OK" of the builder: checks the project, then writes the package into its output
 // folder with progress on `host.progress`, announces it and closes the builder. A refused
 // project ends with a message box and nothing written. File errors are thrown and leave
-// whatever was written so far, with the progress display as it last stood.
+// whatever was written so far, with the progress display as it last stood; the one-file kind
+// (project.oneFile) writes only its setup file, which a thrown error leaves as it was.
 BuildOutcome BuildPackage(Project project, BuildHost& host);
 
 }  // namespace builder

@@ -120,6 +120,7 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   RadioButton1.OnClick = [this] { RadioButton1Click(); };
   RadioButton2.OnClick = [this] { RadioButton2Click(); };
   Button11.OnClick = [this] { Button11Click(); };
+  CheckBox4.OnClick = [this] { CheckBox4Click(); };
   ListView1.OnKeyDown = [this](WORD key) { ListView1KeyDown(key); };
   DropTarget1.OnDragOver = [this](const ui::FileDrag& drag) { return FormDragOver(drag); };
   DropTarget1.OnDrop = [this](const ui::FileDrag& drag) { FormDragDrop(drag); };
@@ -250,6 +251,7 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::CheckBox3Click() {
+  if (CheckBox3.Checked()) CheckBox4.SetChecked(false);
   if (!CheckBox3.Checked()) {
     RadioButton1.SetChecked(true);
     EnableAll({&RadioButton1, &RadioButton2, &Button11, &Edit1}, false);
@@ -288,6 +290,11 @@ void TForm1::Button11Click() {
   if (archiver_.found)
     OpenDialog1.initialDir = archiver_.path.substr(0, archiver_.path.find_last_of(L'\\') + 1);
   if (OpenDialog1.Execute()) Edit1.SetText(OpenDialog1.FileName());
+}
+
+// One file needs no archiver: the two kinds are alternatives.
+void TForm1::CheckBox4Click() {
+  if (CheckBox4.Checked()) CheckBox3.SetChecked(false);
 }
 
 void TForm1::UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& font) {
@@ -350,9 +357,13 @@ void TForm1::UpdateTotals() {
 }
 
 TForm1::Busy::Busy(TForm1& form) : form_(form) {
-  if (form_.busy_++ == 0) form_.ProjectCommands.SetEnabled(false);
+  if (form_.busy_++ > 0) return;
+  form_.ProjectCommands.SetEnabled(false);
+  EnableAll({&form_.CheckBox3, &form_.CheckBox4}, false);
 }
 
 TForm1::Busy::~Busy() {
-  if (--form_.busy_ == 0 && !form_.Destroyed()) form_.ProjectCommands.SetEnabled(true);
+  if (--form_.busy_ > 0 || form_.Destroyed()) return;
+  form_.ProjectCommands.SetEnabled(true);
+  EnableAll({&form_.CheckBox3, &form_.CheckBox4}, true);
 }

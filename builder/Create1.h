@@ -56,6 +56,8 @@ class TForm1 : public ui::Form {
   ui::RadioButton RadioButton2{&GroupBox1, {16, 50, 150, 17}, L"Другая папка:"};
   ui::Edit Edit1{&GroupBox1, {16, 74, 185, 21}};
   ui::Button Button11{&GroupBox1, {205, 74, 21, 21}, L"..."};
+  // Added below the archiver group: the one-file kind, the other choice than the archiver.
+  ui::CheckBox CheckBox4{&TabSheet1, {282, 125, 225, 17}, L"Один файл установки (без архиватора)"};
 
   ui::TabSheet TabSheet2{&PageControl1, L"Файлы"};
   ui::Button Button3{&TabSheet2, {8, 16, 121, 25}, L"Добавить файлы"};
@@ -126,6 +128,7 @@ class TForm1 : public ui::Form {
   void RadioButton1Click();  // "Стандартная папка"
   void RadioButton2Click();  // "Другая папка:"
   void Button11Click();      // "..." beside the archiver path
+  void CheckBox4Click();     // "Один файл установки (без архиватора)"
   void OpenProjectClick();     // "Открыть проект..."
   void SaveProjectClick();     // "Сохранить проект"
   void SaveProjectAsClick();   // "Сохранить проект как..."
@@ -184,8 +187,8 @@ class TForm1 : public ui::Form {
   // The folder of the last project opened or saved: where the project dialogs start.
   std::wstring projectFolder_;
   builder::ProjectFile unchanged_;  // as opened or saved, or as the window started
-  // While an add, a build or a reopening runs (a Busy lives): the project commands are
-  // greyed and drops refused.
+  // While an add, a build or a reopening runs (a Busy lives): the project commands and the
+  // two kinds' check boxes are greyed and drops refused.
   class Busy {
    public:
     explicit Busy(TForm1& form);

@@ -35,6 +35,7 @@ builder::ProjectFile TForm1::ProjectState() const {
           .archiverFolder = RadioButton2.Checked() ? builder::ArchiverFolder::Other
                                                    : builder::ArchiverFolder::Standard,
           .archiverPath = Edit1.Text(),
+          .oneFile = CheckBox4.Checked(),
           .files = fileList_.Record(),
           .codePage = package::CodePageNumber()};
 }
@@ -95,6 +96,7 @@ void TForm1::ApplyProject(const builder::ProjectFile& project) {
     if (project.archiverMode) RadioButton2.SetChecked(true);
     Edit1.SetText(project.archiverPath);
   }
+  CheckBox4.SetChecked(project.oneFile);
 
   ListView1.SelectAll(false);
   ChangeList([&] {

@@ -33,6 +33,8 @@ struct Project {
   TextPage license;
   bool archiverMode = false;
   std::wstring archiverPath;  // WinRAR.exe
+  // The launcher and the package in the setup file, docs/one-file.md; not with archiverMode.
+  bool oneFile = false;
   std::vector<package::FileEntry> entries;
   std::wstring startDirectory;  // holds the launcher template Parcelo.dat
 };

@@ -29,6 +29,8 @@ class Writer {
     Key(L"ArchiverFolder",
         project.archiverFolder == ArchiverFolder::Standard ? L"Standard" : L"Other");
     Text(L"ArchiverPath", paths_.Stored(project.archiverPath));
+    // Only when set, so that older versions still open every project they can build.
+    if (project.oneFile) Flag(L"OneFile", true);
     // 1251, Russian, is the one a project has without the key.
     if (project.codePage != 0 && project.codePage != kDefaultCodePage)
       Number(L"CodePage", project.codePage);
@@ -123,6 +125,7 @@ Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> en
           .license = {project.license.lines, TextFontOf(project.license.font)},
           .archiverMode = project.archiverMode,
           .archiverPath = project.archiverPath,
+          .oneFile = project.oneFile,
           .entries = std::move(entries),
           .startDirectory = std::move(startDirectory)};
 }

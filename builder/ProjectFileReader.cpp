@@ -200,6 +200,10 @@ class Reader {
       p.outputFolder = paths_.Restored(Value(key, text));
     } else if (IsSingleKey(key, L"SfxArchive")) {
       p.archiverMode = Flag(key, text);
+      RefuseBothKinds();
+    } else if (IsSingleKey(key, L"OneFile")) {
+      p.oneFile = Flag(key, text);
+      RefuseBothKinds();
     } else if (IsSingleKey(key, L"ArchiverFolder")) {
       if (SameText(text, L"Standard")) {
         p.archiverFolder = ArchiverFolder::Standard;
@@ -241,6 +245,13 @@ class Reader {
       if (std::optional<std::wstring> problem = AnsiProblem(earlier[i].first, *texts[i]))
         unfitField_ = UnfitText{seen->second, std::move(*problem)};
     }
+  }
+
+  // The second of the two keys names the line.
+  void RefuseBothKinds() const {
+    if (project_.oneFile && project_.archiverMode)
+      Fail(L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
+           L"оставьте 1 только у одного из ключей");
   }
 
   void PageKey(PageRead& read, std::wstring_view key, std::wstring_view text) {

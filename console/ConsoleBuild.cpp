@@ -24,7 +24,8 @@ constexpr wchar_t kGoneRefused[] =
     L"укажите --allow-missing";
 constexpr wchar_t kNoArchiverHere[] =
     L"Проект не собран: SFX - RAR архив делает WinRAR, программа для Windows, а на этой "
-    L"системе её не запустить. Соберите проект без SFX - RAR архива";
+    L"системе её не запустить. Соберите проект без SFX - RAR архива: одним файлом (--one-file) "
+    L"или папкой (--folder)";
 // A console line costs more than a row of a scan.
 constexpr int kRowsPerCount = 100;
 
@@ -75,6 +76,10 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
   } catch (const platform::Error& error) {
     output.Err(ErrorText(error));
     return kExitRefused;
+  }
+  if (arguments.kind) {
+    project.oneFile = *arguments.kind == PackageKind::kOneFile;
+    project.archiverMode = false;
   }
   package::UseCodePage(arguments.codePage != 0 ? arguments.codePage : project.codePage);
   if (project.archiverMode && !platform::StartsWindowsPrograms()) {

@@ -37,12 +37,17 @@ bool AllBelow128(std::string_view bytes) {
 
 }  // namespace
 
-void SaveLines(const std::wstring& path, const Lines& lines) {
+std::string LinesText(const Lines& lines) {
   std::string bytes;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) bytes += "\r\n";
     AppendAnsi(bytes, lines[i]);
   }
+  return bytes;
+}
+
+void SaveLines(const std::wstring& path, const Lines& lines) {
+  const std::string bytes = LinesText(lines);
   auto file = platform::FileStream::Create(path);
   file.WriteBuffer(bytes.data(), bytes.size());
 }
@@ -65,9 +70,11 @@ Lines SplitLines(std::wstring_view text) {
 }
 
 Lines LoadLines(const std::wstring& path, platform::Sharing sharing) {
-  std::string bytes = ReadAll(path, sharing);
-  bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-  return SplitLines(FromAnsi(bytes));
+  return LinesOfBytes(ReadAll(path, sharing));
+}
+
+Lines LinesOfBytes(std::string_view bytes) {
+  return SplitLines(FromAnsi(bytes.substr(0, bytes.find('\0'))));
 }
 
 std::wstring DecodeText(std::string_view bytes) {

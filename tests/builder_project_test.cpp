@@ -155,6 +155,21 @@ TEST_F(ProjectWindow, SavedProjectOpensAsTheSameProject) {
   EXPECT_EQ(form1->ProjectPath(), temp / L"Atlas 2.parcelo");
 }
 
+// The one-file kind is kept in the project and opens as its box ticked, the archiver's not.
+TEST_F(ProjectWindow, OneFileKindComesBackTicked) {
+  FillFields(temp / L"out");
+  form1->CheckBox4.SetChecked(true);
+  const std::wstring path = temp / L"One.parcelo";
+  SaveAs(path);
+  EXPECT_NE(ReadFile(path).find("OneFile = 1\r\n"), std::string::npos);
+
+  Recreate();
+  Open(path);
+  EXPECT_TRUE(form1->CheckBox4.Checked());
+  EXPECT_FALSE(form1->CheckBox3.Checked());
+  EXPECT_TRUE(form1->CurrentProject().oneFile);
+}
+
 // Opening repeats the adds as an add does, with the list's buttons disabled, and tells in one
 // message, once the list is made, what differs from the saved one.
 TEST_F(ProjectWindow, ReopeningShowsItsProgressAndOneMessage) {

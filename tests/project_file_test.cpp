@@ -96,6 +96,22 @@ TEST_F(ProjectFileTest, EveryValueComesBack) {
   EXPECT_EQ(RoundTrip(ProjectFile{}), ProjectFile{});
 }
 
+// OneFile stands in the file only when set: older versions open every other project and
+// refuse this one by its unknown key.
+TEST_F(ProjectFileTest, OneFileIsWrittenOnlyWhenSetAndComesBack) {
+  ProjectFile project = FullProject(temp.Path());
+  SaveProjectFile(path, project);
+  EXPECT_EQ(Saved().find(L"OneFile"), std::wstring::npos);
+  project.archiverMode = false;
+  project.oneFile = true;
+  EXPECT_EQ(RoundTrip(project), project);
+  EXPECT_NE(Saved().find(L"ArchiverPath = D:\\Tools\\WinRAR\\WinRAR.exe\r\nOneFile = 1\r\n"),
+            std::wstring::npos)
+      << testing::PrintToString(Saved());
+  EXPECT_TRUE(builder::ProjectOf(project, {}, {}).oneFile);
+  EXPECT_EQ(Refusal(L"[Project]\nFormat = 1\nOneFile = 0\nSfxArchive = 1\n"), L"");
+}
+
 TEST_F(ProjectFileTest, ValuesComeBackExactly) {
   const std::wstring values[] = {
       L"",
@@ -222,6 +238,11 @@ TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
       {start + L"ProductName = \"\\u12\"\n", 3, L"после \\u ожидаются четыре"},
       {start + L"SfxArchive = yes\n", 3, L"SfxArchive: ожидается 0 или 1"},
       {start + L"ArchiverFolder = Mine\n", 3, L"ArchiverFolder: ожидается Standard или Other"},
+      {start + L"OneFile = yes\n", 3, L"OneFile: ожидается 0 или 1"},
+      {start + L"OneFile = 1\nSfxArchive = 0\nsfxarchive = 1\n", 5, L"ключ SfxArchive уже был"},
+      {start + L"OneFile = 1\nProductName = A\nSfxArchive = 1\n", 5,
+       L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора"},
+      {start + L"SfxArchive = 1\nOneFile = 1\n", 4, L"OneFile = 1 и SfxArchive = 1 вместе"},
       {start + L"[License]\nFontSize = 0\n", 4, L"FontSize: ожидается целое число от 1 до 32767"},
       {start + L"[License]\nFontSize = -0\n", 4, L"FontSize: ожидается целое число"},
       {start + L"[License]\nFontSize = +8\n", 4, L"FontSize: ожидается целое число"},

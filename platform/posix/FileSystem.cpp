@@ -88,31 +88,46 @@ bool TryCreateEmptyFile(const std::wstring& path) {
   return true;
 }
 
-void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+std::wstring CreateFileBeside(const std::wstring& path) {
   const std::string target = PosixPath(FullPath(path));
   // As on Windows, a file without the right to write it keeps its content.
   struct stat status;
-  if (stat(target.c_str(), &status) == 0 &&
-      (S_ISDIR(status.st_mode) || access(target.c_str(), W_OK) != 0))
+  const bool exists = stat(target.c_str(), &status) == 0;
+  if (exists && (S_ISDIR(status.st_mode) || access(target.c_str(), W_OK) != 0))
     throw FileWriteError(path, EACCES);
   std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "prcXXXXXX";
   const int file = mkostemp(temporary.data(), O_CLOEXEC);
   if (file < 0) throw FileWriteError(path, errno);
-  int error = WriteWholeFile(file, bytes);
-  if (close(file) != 0 && error == 0) error = errno;
-  if (error == 0 && stat(target.c_str(), &status) == 0)
-    chmod(temporary.c_str(), status.st_mode & 07777);
-  else if (error == 0) {
-    // A new file gets the mode that the user's umask leaves of 0666, as open() would give it.
+  // The mode the file has, or for a new one what the user's umask leaves of 0666, as open()
+  // gives it: mkostemp's 0600 would stay on the file put in place.
+  mode_t mode = status.st_mode & 07777;
+  if (!exists) {
     const mode_t mask = umask(0);
     umask(mask);
-    chmod(temporary.c_str(), 0666 & ~mask);
+    mode = 0666 & ~mask;
   }
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  fchmod(file, mode);
+  close(file);
+  return FromSystem(temporary);
+}
+
+void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
+  if (rename(PosixPath(temporary).c_str(), PosixPath(FullPath(path)).c_str()) == 0) return;
+  const int error = errno;
+  unlink(PosixPath(temporary).c_str());
+  throw FileWriteError(path, error);
+}
+
+void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+  const std::wstring temporary = CreateFileBeside(path);
+  const int file = open(PosixPath(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int error = file < 0 ? errno : WriteWholeFile(file, bytes);
+  if (file >= 0 && close(file) != 0 && error == 0) error = errno;
   if (error != 0) {
-    unlink(temporary.c_str());
+    unlink(PosixPath(temporary).c_str());
     throw FileWriteError(path, error);
   }
+  MoveIntoPlace(temporary, path);
 }
 
 std::wstring CurrentDirectory() {

@@ -39,8 +39,12 @@ project tree 'SetupFileName = Установка.exe' \
   '[Files]' 'Folder = tree' 'Removed = removed.txt' 'File = picked\Выбранный.dat'
 project scrambled '[Files]' 'Folder = scrambled'
 
+project onefile 'OneFile = 1' \
+  '[License]' 'Use = 1' 'Line = Лицензия' 'Line =' \
+  '[Files]' 'Folder = tree' 'File = picked\Выбранный.dat'
+
 failed=0
-for name in tree scrambled; do
+for name in tree scrambled onefile; do
   "$NATIVE_BUILD" "$name.parcelo" --output "native-$name" >/dev/null
   "$WINE_RUN" "$WINDOWS_BUILD" "$name.parcelo" --output "wine-$name" >/dev/null
   if diff -r "native-$name" "wine-$name" >/dev/null; then
@@ -48,7 +52,8 @@ for name in tree scrambled; do
   else
     echo "DIFFERENT: $name"
     diff -r "native-$name" "wine-$name" || true
-    diff <(iconv -f cp1251 "native-$name/setup.ini") <(iconv -f cp1251 "wine-$name/setup.ini") || true
+    [ ! -f "native-$name/setup.ini" ] ||
+      diff <(iconv -f cp1251 "native-$name/setup.ini") <(iconv -f cp1251 "wine-$name/setup.ini") || true
     failed=1
   fi
 done
