@@ -54,6 +54,10 @@ int64_t DiskFree(int drive);
 // it already ends in one.
 std::wstring IncludeTrailingBackslash(std::wstring_view path);
 
+// The path with the separator of the system between its levels: on POSIX every "\" of a
+// Windows path becomes "/"; on Windows it stays as it is.
+std::wstring WithSystemSeparators(std::wstring path);
+
 // A name below a folder as a package holds it: its levels separated by "\".
 inline std::wstring PackageName(std::wstring name) {
   for (wchar_t& c : name)

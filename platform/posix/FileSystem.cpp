@@ -179,6 +179,12 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+std::wstring WithSystemSeparators(std::wstring path) {
+  for (wchar_t& c : path)
+    if (c == L'\\') c = L'/';
+  return path;
+}
+
 bool HasDrives() {
   return false;
 }

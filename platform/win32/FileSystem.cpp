@@ -154,6 +154,10 @@ std::wstring FullPath(const std::wstring& path) {
   return text;
 }
 
+std::wstring WithSystemSeparators(std::wstring path) {
+  return path;
+}
+
 bool HasDrives() {
   return true;
 }

@@ -168,7 +168,7 @@ TEST(NativeScan, FollowsLinksMeasuresTargetsAndStopsAtLoops) {
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"a.txt=2", L"b\\inner.txt=7", L"link.bin=300000"}));
   ASSERT_EQ(report.Count(), 2u) << platform::ToUtf8(report.Message());
   const std::string message = platform::ToUtf8(report.Message());
-  EXPECT_NE(message.find("back"), std::string::npos) << message;
+  EXPECT_NE(message.find("root/b/back - "), std::string::npos) << message;
   EXPECT_NE(message.find("ссылка по кругу"), std::string::npos) << message;
   EXPECT_NE(message.find("broken"), std::string::npos) << message;
 }
@@ -272,13 +272,15 @@ TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
   EXPECT_EQ(Read(temp / "out/data.dat"), "aaapp");
   const struct {
     const char* project;
-    const char* text;
+    std::string text;
   } refused[] = {
       {"[Files]\r\nFile = D:\\Setups\\a.txt\r\n",
        "строка 8: File: \"D:\\Setups\\a.txt\" - полный путь Windows"},
       {"[Files]\r\nFolder = \\\\server\\share\r\n",
        "строка 8: Folder: \"\\\\server\\share\" - полный путь"},
-      {"[Files]\r\nFolder = twins\\DIR\r\n", "строка 8: Folder: на диске несколько имён"},
+      {"[Files]\r\nFolder = twins\\DIR\r\n",
+       "строка 8: Folder: на диске несколько имён, которые отличаются от \"" +
+           temp.Path().string() + "/twins/DIR\" только регистром букв"},
       {"[Files]\r\nFolder = bin\r\n",
        "Папка для установочной программы \"C:\\MySetups\\\" - путь Windows"},
   };
@@ -298,7 +300,8 @@ TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
   // The key after the text it holds, as a hand-written file may have it.
   Write(temp / "western.parcelo",
         "[Project]\r\nFormat = 1\r\nProductName = Café\r\nCompanyName = B\r\n"
-        "DefaultPath = C:\\A\r\nCodePage = 1252\r\n" + files);
+        "DefaultPath = C:\\A\r\nCodePage = 1252\r\n" +
+            files);
   ProgramRun run = RunBuild("western.parcelo", temp.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(Read(temp / "out/setup.ini").find("ProgName=Caf\xE9\r\n"), std::string::npos);
