@@ -20,8 +20,8 @@ class FileStream final : public Stream {
   static FileStream OpenReadWrite(const std::wstring& path);
   // New or truncated file, read and write. Throws FileCreateError.
   static FileStream Create(const std::wstring& path);
-  // The same, which other programs may read and write while it is open, as the profile
-  // functions leave a file they write. Throws FileCreateError.
+  // New or truncated file, write only, which other programs may read and write while it is
+  // open, as the profile functions leave a file they write. Throws FileCreateError.
   static FileStream CreateShared(const std::wstring& path);
 
   FileStream(FileStream&&) noexcept = default;
