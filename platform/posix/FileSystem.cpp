@@ -70,12 +70,12 @@ bool ForceDirectories(const std::wstring& path) {
   return mkdir(PosixPath(folder).c_str(), 0777) == 0 || DirectoryExists(folder);
 }
 
+// unlink takes no folder, as DeleteFileW.
 bool RemoveFile(const std::wstring& path) {
-  return !DirectoryExists(path) && unlink(PosixPath(path).c_str()) == 0;
+  return unlink(PosixPath(path).c_str()) == 0;
 }
 
 void DeleteFileIfExists(const std::wstring& path) {
-  if (DirectoryExists(path)) throw FileDeleteError(path, EISDIR);
   if (unlink(PosixPath(path).c_str()) == 0) return;
   const int code = errno;
   if (code != ENOENT && code != ENOTDIR) throw FileDeleteError(path, code);
