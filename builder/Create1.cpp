@@ -88,7 +88,7 @@ void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
 }  // namespace
 
 TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
-    : ui::Form(app, {.caption = L"Создать программу установки - Morvane Parcelo 1.2.1",
+    : ui::Form(app, {.caption = L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W,
                      .bounds = {200, 110, 542, 366}}),
       app_(app),
       registry_(registry) {
@@ -122,6 +122,7 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   ListView1.OnKeyDown = [this](WORD key) { ListView1KeyDown(key); };
   DropTarget1.OnDragOver = [this](const ui::FileDrag& drag) { return FormDragOver(drag); };
   DropTarget1.OnDrop = [this](const ui::FileDrag& drag) { FormDragDrop(drag); };
+  OnCloseQuery = [this] { return FormCloseQuery(); };
   OnDestroy = [this] { DropTarget1.Revoke(); };
   ListView1.OnGetText = [this](int row, int column) -> std::wstring {
     const package::FileEntry& entry = fileList_.Entry(row);
@@ -161,10 +162,19 @@ void TForm1::Button1Click() {
                           .dialogs = dialogs,
                           .closeBuilder =
                               [this] {
-                                if (ConfirmClose()) Close();
+                                if (!ConfirmClose()) return;
+                                closeConfirmed_ = true;
+                                Close();
                               },
                           .runArchiver = builder::RunArchiver};
   builder::BuildPackage(CurrentProject(), host);
+}
+
+// Windows asks before a log-off or a shut-down: as the close box asks. A window that is to
+// stay open answers no, and the session waits.
+LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION) return FormCloseQuery();
+  return ui::Form::WndProc(message, wParam, lParam);
 }
 
 // The author pressed "Выход".
@@ -299,7 +309,7 @@ void TForm1::LoadText(ui::Memo& memo) {
 }
 
 void TForm1::LoadTextFile(ui::Memo& memo, const std::wstring& path) {
-  memo.SetLines(package::LoadLines(path));
+  memo.SetLines(package::LoadAuthorLines(path));
 }
 
 void TForm1::ChooseFont(ui::Memo& memo) {

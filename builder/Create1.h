@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "Version.h"
 #include "builder/Archiver.h"
 #include "builder/FileList.h"
 #include "builder/Project.h"
@@ -84,7 +85,7 @@ class TForm1 : public ui::Form {
   ui::Button Button9{&TabSheet5, {20, 219, 137, 25}, L"Загрузить из файла..."};
   ui::Button Button10{&TabSheet5, {165, 219, 137, 25}, L"Изменить шрифт..."};
 
-  ui::Label Label3{this, {8, 341, 0, 13}, L"© 2026 Morvane. Parcelo 1.2.1"};
+  ui::Label Label3{this, {8, 341, 0, 13}, L"© 2026 Morvane. Parcelo " PARCELO_VERSION_W};
   ui::Button Button1{this, {378, 334, 75, 25}, L"OK"};
   ui::Button Button2{this, {461, 334, 75, 25}, L"Выход"};
 
@@ -105,6 +106,9 @@ class TForm1 : public ui::Form {
        {L"Сохранить проект как...", {'S', true}, [this] { SaveProjectAsClick(); }}}};
   // Needs OLE on this thread (ui::OleSession).
   ui::FileDropTarget DropTarget1{*this};
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void FormCreate();
@@ -128,6 +132,9 @@ class TForm1 : public ui::Form {
   void OpenProjectClick();     // "Открыть проект..."
   void SaveProjectClick();     // "Сохранить проект"
   void SaveProjectAsClick();   // "Сохранить проект как..."
+  // Before the window closes by any way but a build's own: whether to go on, after saving
+  // the changed project if the author wants; Cancel keeps it open.
+  bool FormCloseQuery();
   bool FormDragOver(const ui::FileDrag& drag);
   void FormDragDrop(const ui::FileDrag& drag);
   void ListView1KeyDown(WORD key);
@@ -160,7 +167,9 @@ class TForm1 : public ui::Form {
   bool ConfirmReplace();
   // After a successful build, before the builder closes: false keeps it open.
   bool ConfirmClose();
-  // The enabled memo whose window lies under a screen point, or nullptr.
+  // Saves into the project's file; false when that failed (reported), so that nothing is lost.
+  bool SaveBeforeClosing();
+  // The memo shown under a screen point, used or not, or nullptr.
   ui::Memo* MemoAt(POINT point);
   // After each added row: the view and labels follow when the queue is serviced.
   void RowAdded();
@@ -173,6 +182,7 @@ class TForm1 : public ui::Form {
   builder::FileList fileList_;
   TForm2* progressWindow_ = nullptr;
   bool building_ = false;
+  bool closeConfirmed_ = false;  // the build's close has asked its own question
   std::wstring projectPath_;
   // The folder of the last project opened or saved: where the project dialogs start.
   std::wstring projectFolder_;

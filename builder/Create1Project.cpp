@@ -8,6 +8,7 @@ namespace {
 
 constexpr wchar_t kProjectFilter[] = L"Проекты Parcelo (*.parcelo)|*.parcelo|Все файлы (*.*)|*.*";
 constexpr wchar_t kProjectCaption[] = L"Проект";
+constexpr wchar_t kCloseQuestion[] = L"Сохранить изменения в проекте?";
 
 std::wstring NameOf(const std::wstring& path) {
   return path.substr(path.find_last_of(L'\\') + 1);
@@ -143,9 +144,27 @@ bool TForm1::ConfirmReplace() {
 
 bool TForm1::ConfirmClose() {
   if (projectPath_.empty() || !Modified()) return true;
-  if (app_.Dialogs().ShowMessageBox(L"Сохранить изменения в проекте?", kProjectCaption,
-                                    MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return true;
+  const int answer =
+      app_.Dialogs().ShowMessageBox(kCloseQuestion, kProjectCaption, MB_YESNO | MB_ICONQUESTION);
+  return answer != IDYES || SaveBeforeClosing();
+}
+
+// The window is to close, by its close box, Alt+F4, "Выход" or the end of the session. A
+// window without a project file closes as designed, without a question.
+bool TForm1::FormCloseQuery() {
+  if (closeConfirmed_ || projectPath_.empty() || !Modified()) return true;
+  switch (app_.Dialogs().ShowMessageBox(kCloseQuestion, kProjectCaption,
+                                        MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      return SaveBeforeClosing();
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TForm1::SaveBeforeClosing() {
   // A save that fails keeps the builder open, so that nothing is lost.
   bool saved = false;
   ui::Dispatch([&] {

@@ -22,4 +22,13 @@ Lines LoadLines(const std::wstring& path,
 // The same split of a text already in memory.
 Lines SplitLines(std::wstring_view text);
 
+// The text of a file's bytes, as an author's editor may have saved it: after the byte-order
+// mark of UTF-8, UTF-16 LE or UTF-16 BE in that encoding; without one as UTF-8 when the bytes
+// are valid UTF-8 and not all below 128 (a Windows-1251 text practically never is); any other
+// file in the system ANSI code page. The text ends at the first NUL.
+std::wstring DecodeText(std::string_view bytes);
+// Loads a text that the author brings into the builder as lines, split as LoadLines splits
+// them, its encoding found by DecodeText. Throws FileOpenError, FileReadError.
+Lines LoadAuthorLines(const std::wstring& path);
+
 }  // namespace package

@@ -55,7 +55,7 @@ bool CloseBoxEnabled(const ui::Form& form) {
 
 TEST_F(BuilderWindow, StartsWithTheInitialProject) {
   TForm1& f = *form1;
-  EXPECT_EQ(Shown(f), L"Создать программу установки - Morvane Parcelo 1.2.1");
+  EXPECT_EQ(Shown(f), L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   RECT client;
   GetClientRect(f.Handle(), &client);
   EXPECT_EQ(client.right, ui::Scale(542));
@@ -135,6 +135,14 @@ TEST_F(BuilderWindow, LoadsATextIntoItsMemoWithOneFileChosen) {
   f.Button9.Click();
   EXPECT_EQ(f.Memo2.Lines(), (std::vector<std::wstring>{L"Лицензия", L"", L"line 3"}));
   EXPECT_EQ(Logged().back(), L"open:Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*|single|");
+  // As today's editors save it: UTF-8 with a byte-order mark.
+  WriteFile(temp / L"utf8.txt",
+            "\xEF\xBB\xBF\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD1\x8F\r\n2");
+  dialogs.AnswerOpenDialog({temp / L"utf8.txt"});
+  f.Button9.Click();
+  EXPECT_EQ(f.Memo2.Lines(), (std::vector<std::wstring>{L"Лицензия", L"2"}));
+  dialogs.AnswerOpenDialog({temp / L"license.txt"});
+  f.Button9.Click();
 
   dialogs.CancelOpenDialog();  // cancelled
   f.Button9.Click();
@@ -768,8 +776,8 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
 
   driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
                                {.currentDirectory = dist, .environment = {}});
-  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
-                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  const HWND main = driver::WaitForWindow(
+      parcelo.Id(), L"", L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
