@@ -139,6 +139,10 @@ IniReader::Stamp IniReader::StampOf(const std::wstring& path) {
 IniReader::IniReader(std::wstring path) : path_(std::move(path)) {
   Load();
 }
+IniReader::IniReader(std::wstring path, const std::string& bytes)
+    : path_(std::move(path)), inMemory_(true) {
+  LoadBytes(bytes);
+}
 IniReader::~IniReader() = default;
 IniReader::IniReader(IniReader&&) noexcept = default;
 IniReader& IniReader::operator=(IniReader&&) noexcept = default;
@@ -165,12 +169,17 @@ void IniReader::Load() {
     return;
   }
   bytes.resize(done);
+  LoadBytes(bytes);
+}
+
+void IniReader::LoadBytes(const std::string& bytes) {
+  if (!content_) content_ = std::make_unique<Content>();
   content_->text = Content::Decode(bytes);
   content_->Parse();
 }
 
 bool IniReader::Refresh() {
-  if (StampOf(path_) == stamp_) return false;
+  if (inMemory_ || StampOf(path_) == stamp_) return false;
   Load();
   return true;
 }

@@ -84,9 +84,11 @@ Lines SplitLines(std::wstring_view text) {
 }
 
 Lines LoadLines(const std::wstring& path, platform::Sharing sharing) {
-  std::string bytes = ReadAll(path, sharing);
-  bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-  return SplitLines(FromAnsi(bytes));
+  return LinesOfBytes(ReadAll(path, sharing));
+}
+
+Lines LinesOfBytes(std::string_view bytes) {
+  return SplitLines(FromAnsi(bytes.substr(0, bytes.find('\0'))));
 }
 
 std::wstring DecodeText(std::string_view bytes) {

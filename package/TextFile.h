@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileStream.h"
@@ -19,6 +20,8 @@ std::string LinesText(const Lines& lines);
 // ends at the first NUL. Throws FileOpenError, FileReadError.
 Lines LoadLines(const std::wstring& path,
                 platform::Sharing sharing = platform::Sharing::Exclusive);
+// The lines of a text file's bytes already in memory, as LoadLines reads them.
+Lines LinesOfBytes(std::string_view bytes);
 // The same split of a text already in memory.
 Lines SplitLines(std::wstring_view text);
 
