@@ -33,7 +33,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::Application app;
   try {
     setup::TForm1 form(app);
-    return app.Run();
+    const int status = app.Run();
+    return form.InstallationFailed() ? 1 : status;
   } catch (...) {
     app.ShowException(std::current_exception());
     return 1;
