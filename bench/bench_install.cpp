@@ -14,8 +14,8 @@
 #include "package/BlockCopy.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"
-#include "setup/FileWriters.h"
 #include "setup/Install.h"
+#include "setup/WriterFactory.h"
 #include "ui/MessageQueue.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "setup/FileWriters.h"
 #include "setup/InstallFolder.h"
+#include "setup/WriterFactory.h"
 
 namespace setup {
 namespace {
@@ -135,7 +136,7 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
                               ini::kDefaultEntrySize);
       if (entrySize < 0) throw DamagedPackageError(data.Path());
       const std::wstring target = folder.TargetOf(name);
-      writers.WaitForWay(target);
+      writers.WaitForWay(n, target);
       CheckWriters(writers);
       folders.MakeFolderOf(target);
       writers.Begin(n, target);

@@ -459,8 +459,7 @@ TEST_F(LauncherEndToEnd, CloseDuringAFailingInstallationShowsTheErrorFirst) {
     driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
     if (!inTheBox) driver::Close(window);
     const driver::MessageBoxInfo box = driver::WaitForMessageBox(launcher->Id());
-    EXPECT_NE(box.text.find(L"Cannot write file \"" + target + L"\\big.bin\"."),
-              std::wstring::npos)
+    EXPECT_NE(box.text.find(L"Cannot write file \"" + target + L"\\big.bin\"."), std::wstring::npos)
         << driver::Utf8(box.text);
     // Posted before the answer, the close comes first out of the queue.
     if (inTheBox) driver::Close(window);

@@ -1,6 +1,7 @@
 // The launcher's real window in this process, its dialogs answered by a script.
 #include <gtest/gtest.h>
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -1008,8 +1009,9 @@ TEST_F(SetupWindow, CloseDuringAFailingInstallationWaitsForTheErrorBox) {
     dialogs.Clear();
     WritePackage(false, false);
     const std::string data(450000, 'x');
-    WriteIni(L"[Data]\r\nFileCount=2\r\nFileSize=450000\r\n[Files]\r\nFileName1=big.bin\r\n"
-             L"FileSize1=449999\r\nFileName2=..\\escape.bin\r\nFileSize2=1\r\n");
+    WriteIni(
+        L"[Data]\r\nFileCount=2\r\nFileSize=450000\r\n[Files]\r\nFileName1=big.bin\r\n"
+        L"FileSize1=449999\r\nFileName2=..\\escape.bin\r\nFileSize2=1\r\n");
     testsupport::WriteFile(Pkg(L"data.dat"), data);
     TForm1& f = Start();
     f.Button3.Click();
