@@ -1,4 +1,5 @@
-// The package build against a plain block copy of the same source files into one file.
+// The package build, folder and one-file kinds, against a plain block copy of the same source
+// files into one file.
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -62,13 +63,15 @@ double BuildSeconds(builder::Project project) {
   bool closed = false;
   builder::BuildHost host{
       .progress = progress, .dialogs = dialogs, .closeBuilder = [&] { closed = true; }};
-  const std::wstring dataPath =
-      platform::IncludeTrailingBackslash(project.outputFolder) + package::kDataName;
+  const std::wstring prefix = platform::IncludeTrailingBackslash(project.outputFolder);
+  // The one file is the setup file; the folder kind's big file is data.dat.
+  const std::wstring written =
+      prefix + (project.oneFile ? project.setupFileName : std::wstring(package::kDataName));
   bench::Stopwatch clock;
   builder::BuildPackage(std::move(project), host);
   const double seconds = clock.Seconds();
   if (!closed) throw platform::Error(L"the build stopped: " + dialogs.last);
-  platform::RemoveFile(dataPath);
+  platform::RemoveFile(written);
   return seconds;
 }
 
@@ -161,6 +164,15 @@ double ConsoleBuildSeconds(const bench::Sources& sources, const builder::Project
 int main() {
   try {
     const std::wstring here = platform::CurrentDirectory();
+    // The one-file kind needs a launcher that ends with its image: the shipped one.
+    const std::wstring exe = platform::ExecutablePath();
+    const std::wstring oneFileStart = here + L"\\onefile-start";
+    platform::ForceDirectories(oneFileStart);
+    if (!CopyFileW(platform::FullPath(exe.substr(0, exe.find_last_of(L'\\')) +
+                                      L"\\..\\dist\\Parcelo.dat")
+                       .c_str(),
+                   (oneFileStart + L"\\Parcelo.dat").c_str(), FALSE))
+      throw platform::Error(L"no shipped Parcelo.dat beside the benchmark");
     {
       auto launcher = platform::FileStream::Create(here + L"\\Parcelo.dat");
       const std::vector<char> bytes(kTemplateSize, 'L');
@@ -177,7 +189,9 @@ int main() {
       fields.outputFolder = here + L"\\package-" + name;
       fields.startDirectory = here;
 
-      double baseline = 1e30, build = 1e30;
+      // The one-file kind where its goals are set: one large file, many small ones.
+      const bool oneFile = std::string_view(c.name) != "50k";
+      double baseline = 1e30, build = 1e30, oneFileBuild = 1e30;
       for (int round = 0; round < kRounds; ++round) {
         baseline =
             std::min(baseline, BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat"));
@@ -185,6 +199,12 @@ int main() {
         builder::Project project = fields;
         project.entries = sources.entries;
         build = std::min(build, BuildSeconds(std::move(project)));
+        if (!oneFile) continue;
+        project = fields;
+        project.entries = sources.entries;
+        project.oneFile = true;
+        project.startDirectory = oneFileStart;
+        oneFileBuild = std::min(oneFileBuild, BuildSeconds(std::move(project)));
       }
       std::printf(
           "build case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.2f "
@@ -192,6 +212,14 @@ int main() {
           c.name, c.files, static_cast<long long>(sources.totalBytes), build, baseline,
           build / baseline, bench::PeakWorkingSetMb());
       std::fflush(stdout);
+      if (oneFile) {
+        std::printf(
+            "build-onefile case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f "
+            "ratio=%.2f peak_mb=%.1f\n",
+            c.name, c.files, static_cast<long long>(sources.totalBytes), oneFileBuild, baseline,
+            oneFileBuild / baseline, bench::PeakWorkingSetMb());
+        std::fflush(stdout);
+      }
       if (std::string_view(c.name) != "20k") continue;
       const double window = WindowBuildSeconds(sources, fields);
       std::printf("build-window case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f\n",

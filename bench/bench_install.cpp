@@ -12,6 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/InstallCases.h"
 #include "package/BlockCopy.h"
+#include "package/Crc32c.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"
 #include "setup/Install.h"
@@ -78,9 +79,33 @@ double Install(const std::wstring& packageFolder, const std::wstring& root, Writ
   return seconds;
 }
 
+// CRC32C of 64 MiB in memory, by the processor's instruction and by the table: a one-file
+// package checks every byte it installs so.
+void PrintCrc32cSpeed() {
+  std::vector<unsigned char> bytes(size_t{64} << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 31 + 7);
+  for (bool instruction : {true, false}) {
+    if (instruction && !package::Crc32cInstructionAvailable()) continue;
+    package::UseCrc32cInstruction(instruction);
+    double seconds = 1e9;
+    uint32_t crc = 0;
+    for (int round = 0; round < 3; ++round) {
+      bench::Stopwatch clock;
+      crc = package::Crc32c(0, bytes.data(), bytes.size());
+      seconds = std::min(seconds, clock.Seconds());
+    }
+    std::printf("crc32c path=%s bytes=%zu seconds=%.4f gb_per_s=%.2f crc=%08x\n",
+                instruction ? "instruction" : "table", bytes.size(), seconds,
+                bytes.size() / seconds / 1e9, crc);
+  }
+  package::UseCrc32cInstruction(true);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
+  PrintCrc32cSpeed();
   const std::wstring work = platform::CurrentDirectory();
   for (const bench::Case& c : bench::kCases) {
     const std::wstring name(c.name, c.name + strlen(c.name));

@@ -32,7 +32,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LoadDllsFromSystem32Only();
   ui::Application app;
   try {
-    setup::TForm1 form(app);
+    // A damaged package is refused before its window shows.
+    setup::TForm1 form(app, setup::ShareFree, setup::OpenOwnPackage());
     const int status = app.Run();
     return form.InstallationFailed() ? 1 : status;
   } catch (...) {
