@@ -189,9 +189,7 @@ int main() {
       fields.outputFolder = here + L"\\package-" + name;
       fields.startDirectory = here;
 
-      // The one-file kind where its goals are set: one large file, many small ones.
-      const bool oneFile = std::string_view(c.name) != "50k";
-      double baseline = 1e30, build = 1e30, oneFileBuild = 1e30;
+      double baseline = 1e30, build = 1e30;
       for (int round = 0; round < kRounds; ++round) {
         baseline =
             std::min(baseline, BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat"));
@@ -199,12 +197,6 @@ int main() {
         builder::Project project = fields;
         project.entries = sources.entries;
         build = std::min(build, BuildSeconds(std::move(project)));
-        if (!oneFile) continue;
-        project = fields;
-        project.entries = sources.entries;
-        project.oneFile = true;
-        project.startDirectory = oneFileStart;
-        oneFileBuild = std::min(oneFileBuild, BuildSeconds(std::move(project)));
       }
       std::printf(
           "build case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.2f "
@@ -212,12 +204,24 @@ int main() {
           c.name, c.files, static_cast<long long>(sources.totalBytes), build, baseline,
           build / baseline, bench::PeakWorkingSetMb());
       std::fflush(stdout);
-      if (oneFile) {
+      // The one-file kind where its goals are set, one large file and many small ones, in
+      // turns with a baseline of its own rounds, so that no other build's writes fall on it.
+      if (std::string_view(c.name) != "50k") {
+        double oneFileBaseline = 1e30, oneFile = 1e30;
+        for (int round = 0; round < kRounds; ++round) {
+          oneFileBaseline = std::min(
+              oneFileBaseline, BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat"));
+          builder::Project project = fields;
+          project.entries = sources.entries;
+          project.oneFile = true;
+          project.startDirectory = oneFileStart;
+          oneFile = std::min(oneFile, BuildSeconds(std::move(project)));
+        }
         std::printf(
             "build-onefile case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f "
             "ratio=%.2f peak_mb=%.1f\n",
-            c.name, c.files, static_cast<long long>(sources.totalBytes), oneFileBuild, baseline,
-            oneFileBuild / baseline, bench::PeakWorkingSetMb());
+            c.name, c.files, static_cast<long long>(sources.totalBytes), oneFile, oneFileBaseline,
+            oneFile / oneFileBaseline, bench::PeakWorkingSetMb());
         std::fflush(stdout);
       }
       if (std::string_view(c.name) != "20k") continue;

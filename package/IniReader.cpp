@@ -5,7 +5,7 @@
 
 #include "package/AnsiText.h"
 #include "platform/Handle.h"
-#include "platform/SystemPath.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
 
 namespace package {

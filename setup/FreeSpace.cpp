@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/FileSystem.h"
-#include "platform/SystemPath.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
 #include "setup/InstallFolder.h"
 

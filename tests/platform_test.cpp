@@ -10,7 +10,7 @@
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
-#include "platform/SystemPath.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
 #include "tests/support/SystemPathRecorder.h"
 #include "tests/support/TempDir.h"

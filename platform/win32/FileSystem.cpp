@@ -7,7 +7,7 @@
 
 #include "platform/Error.h"
 #include "platform/Handle.h"
-#include "platform/SystemPath.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -173,6 +173,19 @@ std::wstring FullPath(const std::wstring& path) {
   DWORD length = GetFullPathNameW(path.c_str(), size, text.data(), nullptr);
   text.resize(length);
   return text;
+}
+
+std::wstring WithSystemSeparators(std::wstring path) {
+  return path;
+}
+
+bool HasDrives() {
+  return true;
+}
+
+std::wstring FindIgnoringCase(const std::wstring& path, bool& several) {
+  several = false;
+  return path;
 }
 
 bool DriveRootExists(int drive) {

@@ -1,4 +1,4 @@
-#include "platform/SystemPath.h"
+#include "platform/win32/SystemPath.h"
 
 #include <windows.h>
 
