@@ -57,8 +57,7 @@ WriterPool::~WriterPool() {
 // The window's thread. What its calls throw, in practice a lack of memory, fails the entry
 // at hand instead.
 
-void WriterPool::WaitForWay(int64_t entry, const std::wstring& target,
-                            std::wstring_view name) {
+void WriterPool::WaitForWay(int64_t entry, const std::wstring& target, std::wstring_view name) {
   try {
     nextKey_ = TargetsInFlight::KeyOf(target);
     nextShort_ = TargetsInFlight::HasShortLevel(name);

@@ -7,8 +7,8 @@
 
 #include "platform/Error.h"
 #include "platform/Handle.h"
-#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
+#include "platform/win32/SystemPath.h"
 
 namespace platform {
 namespace {
