@@ -5,6 +5,7 @@
 
 #include "package/AnsiText.h"
 #include "platform/Handle.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
 
 namespace package {
@@ -128,7 +129,7 @@ bool IniReader::Stamp::operator==(const Stamp& other) const {
 IniReader::Stamp IniReader::StampOf(const std::wstring& path) {
   Stamp stamp;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+  if (GetFileAttributesExW(platform::SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
     stamp.exists = true;
     stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     stamp.written = data.ftLastWriteTime;
@@ -150,7 +151,7 @@ IniReader& IniReader::operator=(IniReader&&) noexcept = default;
 void IniReader::Load() {
   stamp_ = StampOf(path_);
   content_ = std::make_unique<Content>();
-  platform::UniqueHandle file(CreateFileW(path_.c_str(), GENERIC_READ,
+  platform::UniqueHandle file(CreateFileW(platform::SystemPath(path_).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {

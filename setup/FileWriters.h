@@ -5,6 +5,7 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace setup {
 
@@ -23,8 +24,9 @@ class FileWriters {
   virtual ~FileWriters() = default;
 
   // Waits until no file in flight is `target` or a folder on its way, and there is room for
-  // one more file: the one of `entry`, before it is begun.
-  virtual void WaitForWay(int64_t entry, const std::wstring& target) = 0;
+  // one more file: the one of `entry`, before it is begun. `name`, the entry's name below the
+  // installation folder, decides whether its file must be alone in flight (TargetsInFlight).
+  virtual void WaitForWay(int64_t entry, const std::wstring& target, std::wstring_view name) = 0;
   // Starts the file of `entry` at `target`, right after WaitForWay for the same entry.
   virtual void Begin(int64_t entry, const std::wstring& target) = 0;
   // Room for the next `size` bytes of the file begun last, at most one block; Hand passes

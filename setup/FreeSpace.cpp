@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/FileSystem.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
 #include "setup/InstallFolder.h"
 
@@ -22,7 +23,8 @@ std::wstring LineText(std::wstring_view drive, int64_t freeBytes) {
 
 int64_t ShareFree(const std::wstring& shareRoot) {
   ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExW(shareRoot.c_str(), &available, nullptr, nullptr)) return -1;
+  if (!GetDiskFreeSpaceExW(platform::SystemPath(shareRoot).c_str(), &available, nullptr, nullptr))
+    return -1;
   return static_cast<int64_t>(available.QuadPart);
 }
 

@@ -17,7 +17,7 @@ class ImmediateWriters final : public FileWriters {
  public:
   ImmediateWriters();
 
-  void WaitForWay(int64_t, const std::wstring&) override {}
+  void WaitForWay(int64_t, const std::wstring&, std::wstring_view) override {}
   void Begin(int64_t entry, const std::wstring& target) override;
   std::span<std::byte> Piece(size_t size) override;
   void Hand() override;

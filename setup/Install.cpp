@@ -160,7 +160,7 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
                               ini::kDefaultEntrySize);
       if (entrySize < 0) damaged();
       const std::wstring target = folder.TargetOf(name);
-      writers.WaitForWay(n, target);
+      writers.WaitForWay(n, target, name);
       CheckWriters(writers);
       folders.MakeFolderOf(target);
       writers.Begin(n, target);

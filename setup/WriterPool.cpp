@@ -57,13 +57,14 @@ WriterPool::~WriterPool() {
 // The window's thread. What its calls throw, in practice a lack of memory, fails the entry
 // at hand instead.
 
-void WriterPool::WaitForWay(int64_t entry, const std::wstring& target) {
+void WriterPool::WaitForWay(int64_t entry, const std::wstring& target, std::wstring_view name) {
   try {
     nextKey_ = TargetsInFlight::KeyOf(target);
+    nextShort_ = TargetsInFlight::HasShortLevel(name);
     ExclusiveLock lock(lock_);
     for (;;) {
       CollectLocked();
-      const int64_t blocking = targets_.Blocking(nextKey_);
+      const int64_t blocking = targets_.Blocking(nextKey_, nextShort_);
       if (blocking == 0 && filesHeld_ < limits_.Files()) return;
       // Once full, room for half the files at once, so that a wait is not paid for each one.
       WaitLocked(blocking != 0 ? Wake{.entry = blocking}
@@ -78,7 +79,7 @@ void WriterPool::WaitForWay(int64_t entry, const std::wstring& target) {
 void WriterPool::Begin(int64_t entry, const std::wstring& target) {
   try {
     auto job = std::make_unique<Job>(entry, target, nextKey_);
-    targets_.Add(std::move(nextKey_), entry);
+    targets_.Add(std::move(nextKey_), entry, nextShort_);
     ExclusiveLock lock(lock_);
     receiving_ = job.get();
     Job* queued = job.get();

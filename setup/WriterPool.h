@@ -58,7 +58,7 @@ class WriterPool final : public FileWriters {
   WriterPool(const WriterPool&) = delete;
   WriterPool& operator=(const WriterPool&) = delete;
 
-  void WaitForWay(int64_t entry, const std::wstring& target) override;
+  void WaitForWay(int64_t entry, const std::wstring& target, std::wstring_view name) override;
   void Begin(int64_t entry, const std::wstring& target) override;
   std::span<std::byte> Piece(size_t size) override;
   void Hand() override;
@@ -140,6 +140,7 @@ class WriterPool final : public FileWriters {
   // The window's thread's own:
   TargetsInFlight targets_;
   std::wstring nextKey_;
+  bool nextShort_ = false;
   std::unique_ptr<Block> piece_;
 };
 

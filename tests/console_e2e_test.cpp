@@ -205,6 +205,25 @@ TEST_F(ConsoleBuild, OutputFolderOfTheCommandLineIsTakenAgainstTheCurrentFolder)
   EXPECT_FALSE(platform::DirectoryExists(temp / L"console-out"));
 }
 
+// The same project kept with its files in folders past 300 and 1,000 characters.
+TEST_F(ConsoleBuild, LongPathsGiveTheSamePackage) {
+  WriteProject(kFields);
+  ASSERT_EQ(Run().exitCode, 0u);
+  for (size_t length : {300, 1000}) {
+    SCOPED_TRACE(length);
+    const std::wstring deep =
+        testsupport::LongPathBelow(temp / (L"deep" + std::to_wstring(length)), length);
+    for (const wchar_t* name :
+         {L"product\\app.exe", L"product\\data\\a.txt", L"product\\old.log", L"extra\\notes.txt"})
+      WriteFile(deep + L"\\" + name, ReadFile(temp / name));
+    WriteFile(deep + L"\\Атлас.parcelo", ProjectText(kFields));
+    const ConsoleRun run = testsupport::RunRedirected(
+        kParceloBuild, {deep + L"\\Атлас.parcelo"}, {.currentDirectory = elsewhere});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    ExpectSamePackage(temp / L"console-out", deep + L"\\console-out");
+  }
+}
+
 TEST_F(ConsoleBuild, RefusedProjectsExitOneWithTheRefusalOnStandardError) {
   struct Case {
     std::string projectText;  // nothing: no project file

@@ -87,6 +87,36 @@ TEST_F(EndToEnd, InstalledFilesAreByteIdentical) {
   }
 }
 
+// Full paths past 300 and 1,000 characters: the sources, the package folder that the build
+// writes and the installation reads, and the installed tree.
+TEST_F(EndToEnd, LongPathsInstallByteIdentical) {
+  for (size_t length : {300, 1000}) {
+    SCOPED_TRACE(length);
+    project.entries.clear();
+    const std::wstring source =
+        testsupport::LongPathBelow(dir / (L"src" + std::to_wstring(length)), length);
+    for (const auto& [name, size] :
+         {std::pair{L"a.txt", 1}, {L"Папка\\блок и байт.bin", 200001}, {L"пусто", 0}}) {
+      testsupport::WriteFile(source + L"\\" + name, testsupport::Pattern(size, length));
+      project.entries.push_back({name, source, std::to_wstring(size)});
+    }
+    project.outputFolder =
+        testsupport::LongPathBelow(dir / (L"out" + std::to_wstring(length)), length);
+    Build();
+    ASSERT_EQ(shown, Log{L"notice:Установочная программа создана"});
+    shown.clear();
+    const std::wstring target =
+        testsupport::LongPathBelow(dir / (L"installed" + std::to_wstring(length)), length);
+    InstallInto(target);
+    EXPECT_EQ(view.headline, L"Установка завершена, нажмите \"Готово\" для выхода.");
+    for (const auto& entry : project.entries) {
+      SCOPED_TRACE(testing::PrintToString(entry.relativeName));
+      EXPECT_EQ(ReadFile(target + L"\\" + entry.relativeName),
+                ReadFile(package::SourcePath(entry)));
+    }
+  }
+}
+
 // A source that grew after it was listed stops the build; the package it leaves is shorter
 // than its setup.ini says, and the installation refuses it before writing anything.
 TEST_F(EndToEnd, BrokenBuildLeavesAPackageThatIsRefused) {

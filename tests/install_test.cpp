@@ -92,6 +92,7 @@ class RecordingView : public setup::InstallView {
   // Not in the log: the writers' waits are extra servicing of the queue.
   void WaitFor(HANDLE event) override {
     ++waits;
+    if (onWait) onWait();
     if (WaitForSingleObject(event, 60000) == WAIT_OBJECT_0) return;
     std::fputs("the writers never woke the window's thread\n", stderr);
     std::abort();
@@ -103,6 +104,7 @@ class RecordingView : public setup::InstallView {
   std::vector<std::wstring> calls;  // every call but WaitFor, in order
   int waits = 0;
   std::function<void()> onMessages;
+  std::function<void()> onWait;  // on the window's thread, the pool's lock released
 
  private:
   void Log(const wchar_t* what, Control c, const std::wstring& value) {
@@ -734,8 +736,8 @@ TEST_P(OneFileInstallTest, EntriesPastTheDataPart) {
 TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {
   using setup::TargetsInFlight;
   TargetsInFlight targets;
-  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\Папка\\Файл"), 3);
-  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt"), 4);
+  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\Папка\\Файл"), 3, false);
+  targets.Add(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt"), 4, false);
   struct Case {
     const wchar_t* target;
     int64_t blocking;
@@ -747,10 +749,57 @@ TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.target)));
-    EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(c.target)), c.blocking);
+    EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(c.target), false), c.blocking);
   }
   targets.Remove(TargetsInFlight::KeyOf(L"C:\\ИГРЫ\\Readme.txt"));
-  EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt")), 0);
+  EXPECT_EQ(targets.Blocking(TargetsInFlight::KeyOf(L"C:\\Игры\\readme.txt"), false), 0);
+}
+
+TEST(TargetsInFlight, ShortLevels) {
+  struct Case {
+    const wchar_t* name;
+    bool isShort;
+  } cases[] = {
+      {L"PROGRA~1\\a.txt", true},
+      {L"sub/DOKUM~12.TXT", true},
+      {L"a\\b\\x~9", true},
+      {L"ABCDEF~1.HTM\\", true},
+      {L"Program Files\\a.txt", false},
+      {L"PROGRAM~FILES\\a", false},
+      {L"TOOLONGN~1", false},
+      {L"NAME~1.HTML", false},
+      {L"A~1.B.C", false},
+      {L"~1", false},
+      {L"NAME~", false},
+      {L"NAME~X.TXT", false},
+      {L"AB~1X.TXT", false},
+      {L"readme.txt", false},
+      {L"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(setup::TargetsInFlight::HasShortLevel(c.name), c.isShort)
+        << testing::PrintToString(std::wstring(c.name));
+}
+
+// "PROGRA~1\a.txt" may be "Program Files\a.txt": the text cannot tell, so a short name is
+// alone in flight.
+TEST(TargetsInFlight, ShortNameWaitsForAllAndBlocksAll) {
+  using setup::TargetsInFlight;
+  TargetsInFlight targets;
+  const std::wstring shortKey = TargetsInFlight::KeyOf(L"C:\\Игры\\PROGRA~1\\a.txt");
+  const std::wstring longKey = TargetsInFlight::KeyOf(L"C:\\Игры\\Program Files\\a.txt");
+  const std::wstring otherKey = TargetsInFlight::KeyOf(L"C:\\Игры\\b.txt");
+  EXPECT_EQ(targets.Blocking(shortKey, true), 0) << "nothing in flight";
+  targets.Add(longKey, 5, false);
+  EXPECT_EQ(targets.Blocking(shortKey, true), 5);
+  targets.Remove(longKey);
+  targets.Add(shortKey, 6, true);
+  EXPECT_EQ(targets.Blocking(longKey, false), 6);
+  EXPECT_EQ(targets.Blocking(otherKey, false), 6);
+  targets.Remove(shortKey);
+  EXPECT_EQ(targets.Blocking(longKey, false), 0);
+  targets.Add(otherKey, 7, false);
+  EXPECT_EQ(targets.Blocking(longKey, false), 0) << "only the short name is alone";
 }
 
 // The pool against today's order of things on one thread: the same tree, byte for byte, and
@@ -844,6 +893,43 @@ TEST_F(AgainstSequential, WindowThreadErrorWhileWritersHoldFiles) {
   EXPECT_FALSE(platform::FileExists(folder + L"\\never.bin"));
 }
 
+// The pool with a file in flight that only the test ends: a short name must wait for it, and
+// a later long name for the short one, each wait ending the file it waits for.
+TEST_F(InstallFixture, PoolKeepsAShortNameAloneInFlight) {
+  setup::WriterPool pool(view, limits);
+  const std::wstring longTarget = folder + L"\\Program Files\\a.txt";
+  const std::wstring shortTarget = folder + L"\\PROGRA~1\\a.txt";
+  platform::ForceDirectories(folder + L"\\Program Files");
+  platform::ForceDirectories(folder + L"\\PROGRA~1");
+  const auto start = [&](int64_t entry, const std::wstring& target, std::wstring_view name) {
+    pool.WaitForWay(entry, target, name);
+    pool.Begin(entry, target);
+    std::span<std::byte> piece = pool.Piece(1);
+    piece[0] = static_cast<std::byte>('0' + entry);
+    pool.Hand();
+  };
+  std::vector<int64_t> waited;  // the entry in flight at each wait
+  int64_t inFlight = 0;
+  view.onWait = [&] {
+    waited.push_back(inFlight);
+    if (std::exchange(inFlight, 0) != 0) pool.End();
+  };
+  start(1, longTarget, L"Program Files\\a.txt");
+  inFlight = 1;
+  start(2, shortTarget, L"PROGRA~1\\a.txt");
+  inFlight = 2;
+  start(3, folder + L"\\b.txt", L"b.txt");
+  view.onWait = nullptr;
+  pool.End();
+  EXPECT_FALSE(pool.Finish().error);
+  EXPECT_EQ(waited, (std::vector<int64_t>{1, 2}));
+  // Where the volume has short names, the two are one file, which the later entry leaves.
+  EXPECT_EQ(ReadFile(shortTarget), "2");
+  const std::string longContent = ReadFile(longTarget);
+  EXPECT_TRUE(longContent == "1" || longContent == "2") << longContent;
+  EXPECT_EQ(ReadFile(folder + L"\\b.txt"), "3");
+}
+
 TEST(PoolLimits, NoThreadOrNoFileIsRefused) {
   EXPECT_THROW(setup::PoolLimits(0), std::invalid_argument);
   EXPECT_THROW(setup::PoolLimits(-1), std::invalid_argument);
@@ -872,7 +958,7 @@ class PoolWithoutMemory : public ::testing::Test {
   }
 
   void WriteFirst() {
-    pool.WaitForWay(1, first);
+    pool.WaitForWay(1, first, L"first.bin");
     pool.Begin(1, first);
     std::span<std::byte> piece = pool.Piece(3);
     std::memcpy(piece.data(), "abc", 3);
@@ -897,13 +983,13 @@ class PoolWithoutMemory : public ::testing::Test {
 
 TEST_F(PoolWithoutMemory, MakingWayForAFile) {
   WriteFirst();
-  WithoutMemory([&] { pool.WaitForWay(2, second); });
+  WithoutMemory([&] { pool.WaitForWay(2, second, L"second.bin"); });
   ExpectSecondFailed();
 }
 
 TEST_F(PoolWithoutMemory, BeginningAFile) {
   WriteFirst();
-  pool.WaitForWay(2, second);
+  pool.WaitForWay(2, second, L"second.bin");
   WithoutMemory([&] { pool.Begin(2, second); });
   ASSERT_TRUE(pool.Failed());
   // An empty entry goes on to its end as the installation takes it.
@@ -913,7 +999,7 @@ TEST_F(PoolWithoutMemory, BeginningAFile) {
 
 TEST_F(PoolWithoutMemory, RoomForAPiece) {
   WriteFirst();
-  pool.WaitForWay(2, second);
+  pool.WaitForWay(2, second, L"second.bin");
   pool.Begin(2, second);
   std::span<std::byte> piece;
   WithoutMemory([&] { piece = pool.Piece(3); });
@@ -930,7 +1016,7 @@ TEST(WriterPoolEnd, UnwindingServicesNoMessages) {
   RecordingView view;
   try {
     setup::WriterPool pool(view, setup::PoolLimits(2));
-    pool.WaitForWay(1, target);
+    pool.WaitForWay(1, target, L"file.bin");
     pool.Begin(1, target);
     std::span<std::byte> piece = pool.Piece(3);
     std::memcpy(piece.data(), "abc", 3);

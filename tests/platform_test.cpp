@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
+#include "tests/support/SystemPathRecorder.h"
 #include "tests/support/TempDir.h"
 
 using platform::FileStream;
@@ -187,6 +191,81 @@ TEST(Error, ConversionMessages) {
   EXPECT_FALSE(reason.empty());
   EXPECT_NE(reason.back(), L'.');
   EXPECT_NE(reason.back(), L'\n');
+}
+
+// Past MAX_PATH - 12 characters, the form that Windows takes without long-path support.
+TEST(SystemPath, LongPathsGetTheLiteralForm) {
+  const std::wstring deep = testsupport::LongPathBelow(L"C:\\Программы", 300);
+  const std::wstring share = testsupport::LongPathBelow(L"\\\\server\\share", 300);
+  std::wstring slashed = deep;
+  std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+  const std::wstring atLimit = L"C:\\" + std::wstring(MAX_PATH - 12 - 3, L'a');
+  const std::wstring belowLimit = atLimit.substr(0, atLimit.size() - 1);
+  struct Case {
+    std::wstring path, expected;
+  } cases[] = {
+      {L"C:\\Программы\\a.txt", L"C:\\Программы\\a.txt"},
+      {L"relative\\..\\a.txt", L"relative\\..\\a.txt"},
+      {belowLimit, belowLimit},
+      {atLimit, L"\\\\?\\" + atLimit},
+      {deep, L"\\\\?\\" + deep},
+      // Normalised first: the literal form would take "/", "." and ".." as names.
+      {slashed, L"\\\\?\\" + deep},
+      {deep + L"\\.\\x\\..\\a.txt", L"\\\\?\\" + deep + L"\\a.txt"},
+      {share, L"\\\\?\\UNC\\" + share.substr(2)},
+      {L"\\\\?\\" + deep, L"\\\\?\\" + deep},
+      {L"\\\\?\\UNC\\" + share.substr(2), L"\\\\?\\UNC\\" + share.substr(2)},
+      // Long only until its ".." is resolved: the plain full form.
+      {L"C:\\a" + std::wstring(300, L'b') + L"\\..\\c.txt", L"C:\\c.txt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::SystemPath(c.path), c.expected) << testing::PrintToString(c.path);
+}
+
+// Wine takes long paths in any form, so what shows the difference is the form of the paths
+// that the file calls hand to the system.
+TEST(SystemPath, FileCallsHandLongPathsInTheLiteralForm) {
+  TempDir dir;
+  for (size_t length : {300, 1000}) {
+    SCOPED_TRACE(length);
+    const std::wstring folder = testsupport::LongPathBelow(dir.Path(), length);
+    const std::wstring file = folder + L"\\файл.txt";
+    const std::wstring project = folder + L"\\проект.parcelo";
+    std::vector<std::wstring> handed;
+    {
+      testsupport::SystemPathRecorder recorder;
+      ASSERT_TRUE(platform::ForceDirectories(folder + L"\\"));
+      EXPECT_TRUE(platform::DirectoryExists(folder));
+      {
+        auto stream = FileStream::Create(file);
+        stream.WriteBuffer("long", 4);
+        stream.Commit();
+      }
+      EXPECT_TRUE(platform::FileExists(file));
+      auto stream = FileStream::OpenRead(file, platform::Sharing::ShareRead);
+      char bytes[4];
+      stream.ReadBuffer(bytes, 4);
+      EXPECT_EQ(std::string(bytes, 4), "long");
+      stream.Close();
+      platform::ReplaceFileContent(project, "first");
+      platform::ReplaceFileContent(project, "second");
+      EXPECT_TRUE(platform::TryCreateEmptyFile(folder + L"\\пустой"));
+      EXPECT_TRUE(platform::RemoveFile(folder + L"\\пустой"));
+      platform::DeleteFileIfExists(file);
+      EXPECT_FALSE(platform::FileExists(file));
+      handed = recorder.Paths();
+    }
+    EXPECT_EQ(testsupport::ReadFile(project), "second");
+    EXPECT_EQ(testsupport::FilesIn(folder), std::vector<std::wstring>{L"проект.parcelo"})
+        << "no temporary file stays";
+    size_t literal = 0;
+    for (const std::wstring& path : handed) {
+      EXPECT_TRUE(path.size() < MAX_PATH - 12 || path.starts_with(L"\\\\?\\"))
+          << testing::PrintToString(path);
+      literal += path.starts_with(L"\\\\?\\" + dir.Path()) ? 1 : 0;
+    }
+    EXPECT_GE(literal, 10u);
+  }
 }
 
 TEST(Error, ReportTextEndsInAFullStop) {

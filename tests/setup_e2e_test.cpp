@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "builder/Build.h"
+#include "builder/FileList.h"
+#include "builder/ProjectFile.h"
+#include "builder/ReopenList.h"
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
 #include "tests/support/OneFileSetup.h"
@@ -143,6 +146,63 @@ TEST_F(LauncherEndToEnd, InstallsThroughItsWindowByteIdentical) {
   HWND window = DriveToReadyPage(launcher->Id(), target);
   InstallAndFinish(*launcher, window);
   ExpectInstalled(target);
+}
+
+// Full paths past 300 and 1,000 characters: the source tree scanned, the project saved beside
+// it and opened again, its package built, and installed by the shipped launcher into a deep
+// folder. (Wine starts no program past MAX_PATH, so the package folder itself is short here;
+// end_to_end_tests build into a deep one and install from there.)
+TEST_F(LauncherEndToEnd, LongPathsFromTheScanToTheInstalledTree) {
+  for (size_t length : {300, 1000}) {
+    SCOPED_TRACE(length);
+    const std::wstring source =
+        testsupport::LongPathBelow(dir / (L"src" + std::to_wstring(length)), length);
+    const std::vector<std::pair<std::wstring, std::string>> files = {
+        {L"a.txt", "a"},
+        {L"пусто.txt", ""},
+        {L"Подпапка\\блок.bin", testsupport::Pattern(200001, 2)},
+        {L"Подпапка\\Ещё глубже\\b.bin", testsupport::Pattern(3000, 3)},
+    };
+    for (const auto& [name, bytes] : files) testsupport::WriteFile(source + L"\\" + name, bytes);
+
+    builder::FileList list;
+    builder::AddReport report;
+    list.AddFolder(source, report, [] {});
+    EXPECT_TRUE(report.Empty()) << testing::PrintToString(report.Message());
+    ASSERT_EQ(list.EntryCount(), 4);
+
+    builder::ProjectFile saved;
+    saved.productName = project.productName;
+    saved.companyName = project.companyName;
+    saved.outputFolder = dir / (L"package" + std::to_wstring(length));
+    saved.defaultPath =
+        testsupport::LongPathBelow(dir / (L"Установлено" + std::to_wstring(length)), length);
+    saved.files = list.Record();
+    const std::wstring projectPath = source + L"\\..\\Лабиринт.parcelo";
+    builder::SaveProjectFile(projectPath, saved);
+    const builder::ProjectFile opened = builder::LoadProjectFile(projectPath);
+    EXPECT_EQ(opened, saved);
+    builder::FileList reopened;
+    const builder::ReopenResult result = builder::ReopenFileList(reopened, opened.files, [] {});
+    EXPECT_TRUE(result.Empty()) << testing::PrintToString(result.Message());
+    project = builder::ProjectOf(opened, reopened.Entries(), project.startDirectory);
+    Build();
+
+    auto launcher = StartPackage();
+    HWND window = WaitForPageOne(launcher->Id());
+    HWND next = driver::GetChild(window, L"Button", L"Далее >");
+    driver::Click(next);
+    driver::GetChild(window, L"Edit", saved.defaultPath);
+    driver::Click(next);
+    driver::WaitForText(next, L"Установить");
+    InstallAndFinish(*launcher, window);
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(testing::PrintToString(name));
+      EXPECT_EQ(ReadFile(saved.defaultPath + L"\\" + name), bytes);
+    }
+    EXPECT_EQ(testsupport::FilesIn(saved.defaultPath),
+              (std::vector<std::wstring>{L"a.txt", L"пусто.txt"}));
+  }
 }
 
 // The title is the file name up to its first ".", the rest of it in lower case; the error

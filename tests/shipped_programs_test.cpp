@@ -154,6 +154,25 @@ TEST_F(ShippedPrograms, CarryTheVersion) {
   }
 }
 
+// Wine does not act on it, so the manifest's text is what can be checked.
+TEST_F(ShippedPrograms, DeclareLongPathAwareness) {
+  ASSERT_GE(programs.size(), 3u);
+  for (const std::wstring& program : programs) {
+    SCOPED_TRACE(testing::PrintToString(program));
+    HMODULE module = LoadLibraryExW((dist + L"\\" + program).c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    ASSERT_NE(found, nullptr) << "no manifest";
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                               SizeofResource(module, found));
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                            "WindowsSettings\">true</longPathAware>"),
+              std::string::npos);
+    FreeLibrary(module);
+  }
+}
+
 // The launcher travels inside every package.
 TEST_F(ShippedPrograms, LauncherStaysWithinItsBudget) {
   const std::string launcher = testsupport::ReadFile(dist + L"\\Parcelo.dat");

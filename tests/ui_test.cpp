@@ -9,6 +9,7 @@
 #include "ui/Color.h"
 #include "ui/DialogService.h"
 #include "ui/MessageQueue.h"
+#include "ui/Placement.h"
 #include "ui_test_app.h"
 
 namespace {
@@ -137,6 +138,29 @@ TEST(Application, DispatchReportsAnErrorAndGoesOn) {
   EXPECT_EQ(dialogs.boxes[0].caption, L"Parcelo");
   EXPECT_EQ(dialogs.boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
   EXPECT_EQ(dialogs.boxes[1].text, L"сбой.");
+}
+
+// A work area of 1024 x 728 below a 40-pixel bar at the top, as a taskbar may leave it.
+TEST(Placement, WindowsMoveInsideTheWorkAreaOnlyWhereTheyPassIt) {
+  const RECT work{0, 40, 1024, 768};
+  struct Case {
+    const char* what;
+    RECT frame;
+    POINT expected;
+  } cases[] = {
+      {"fits: stays exactly", {300, 165, 1000, 745}, {300, 165}},
+      {"touches the edges: stays", {0, 40, 1024, 768}, {0, 40}},
+      {"past the right edge", {300, 165, 1129, 745}, {195, 165}},
+      {"past the bottom edge", {10, 300, 500, 800}, {10, 268}},
+      {"past the left and top edges", {-50, 0, 450, 400}, {0, 40}},
+      {"wider than the work area", {300, 100, 1400, 500}, {0, 100}},
+      {"larger than the work area", {300, 100, 1400, 900}, {0, 40}},
+  };
+  for (const Case& c : cases) {
+    const POINT place = ui::FitInto(c.frame, work);
+    EXPECT_EQ(place.x, c.expected.x) << c.what;
+    EXPECT_EQ(place.y, c.expected.y) << c.what;
+  }
 }
 
 TEST(Color, SystemColorsComeFromTheSystem) {

@@ -7,6 +7,7 @@
 #include "ui/Label.h"
 #include "ui/MessageQueue.h"
 #include "ui/PageControl.h"
+#include "ui/Placement.h"
 
 namespace ui {
 namespace {
@@ -62,10 +63,14 @@ Form::Form(Application& app, const FormStyle& style)
   const DWORD exStyle = WS_EX_CONTROLPARENT | (style.dialogFrame ? WS_EX_DLGMODALFRAME : 0);
   RECT frame{0, 0, Scale(style.bounds.width), Scale(style.bounds.height)};
   AdjustWindowRectEx(&frame, windowStyle, FALSE, exStyle);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  // The designed place, unless the screen is too small for it.
+  const POINT place =
+      FitOnScreen({Scale(style.bounds.left), Scale(style.bounds.top),
+                   Scale(style.bounds.left) + width, Scale(style.bounds.top) + height});
   const HWND owner = style.owner ? style.owner->Handle() : nullptr;
-  CreateWindowExW(exStyle, MAKEINTATOM(formClass), style.caption.c_str(), windowStyle,
-                  Scale(style.bounds.left), Scale(style.bounds.top), frame.right - frame.left,
-                  frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), this);
+  CreateWindowExW(exStyle, MAKEINTATOM(formClass), style.caption.c_str(), windowStyle, place.x,
+                  place.y, width, height, owner, nullptr, GetModuleHandleW(nullptr), this);
   if (!window_) ThrowCreationError();
   if (!app_.MainForm()) app_.SetMainForm(this);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Error.h"
+#include "platform/win32/SystemPath.h"
 
 namespace platform {
 
@@ -21,8 +22,9 @@ constexpr size_t kMaxTransfer = 1u << 30;
 FileHandle Open(const std::wstring& path, DWORD access, DWORD disposition,
                 Sharing sharing = Sharing::Exclusive) {
   const DWORD share = sharing == Sharing::ShareRead ? FILE_SHARE_READ : 0;
-  return FileHandle(reinterpret_cast<FileHandle::Native>(CreateFileW(
-      path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  return FileHandle(reinterpret_cast<FileHandle::Native>(
+      CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition,
+                  FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 HANDLE Win32(const FileHandle& handle) {
@@ -51,8 +53,8 @@ FileStream FileStream::Create(const std::wstring& path) {
 
 FileStream FileStream::CreateShared(const std::wstring& path) {
   FileHandle handle(reinterpret_cast<FileHandle::Native>(
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!handle) throw FileCreateError(path, GetLastError());
   return FileStream(path, std::move(handle));
 }

@@ -7,6 +7,8 @@
 
 #include "platform/Error.h"
 #include "platform/Handle.h"
+#include "platform/Text.h"
+#include "platform/win32/SystemPath.h"
 
 namespace platform {
 namespace {
@@ -27,10 +29,30 @@ std::wstring DriveRoot(int drive) {
   return {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
 }
 
+// Makes a new empty file in `folder` (ending in "\\") under a name of its own, "prcXXXX.tmp" as
+// GetTempFileNameW makes them, which takes no folder past MAX_PATH - 14 characters; the
+// error, if any.
+DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
+  const unsigned start = GetTickCount();
+  for (unsigned tried = 0; tried < 0x10000; ++tried) {
+    const unsigned unique = (start + tried) & 0xFFFF;
+    name = folder + L"prc";
+    for (int shift = 12; shift >= 0; shift -= 4)
+      name += L"0123456789ABCDEF"[(unique >> shift) & 15];
+    name += L".tmp";
+    const UniqueHandle file(CreateFileW(SystemPath(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
 // Writes an existing file's whole new content and puts it on the disk; the error, if any.
-DWORD WriteWholeFile(const wchar_t* path, std::string_view bytes) {
-  UniqueHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+DWORD WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+  UniqueHandle file(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return GetLastError();
   for (size_t done = 0; done < bytes.size();) {
     const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
@@ -46,12 +68,12 @@ DWORD WriteWholeFile(const wchar_t* path, std::string_view bytes) {
 }  // namespace
 
 bool FileExists(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool DirectoryExists(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -60,7 +82,7 @@ bool ForceDirectories(const std::wstring& path) {
   while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   if (folder.empty()) return false;
   // Try the folder itself first: when its parent exists, that is the only call.
-  if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
+  if (CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) return true;
   DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS) return DirectoryExists(folder);
   if (error != ERROR_PATH_NOT_FOUND) return DirectoryExists(folder);
@@ -69,53 +91,52 @@ bool ForceDirectories(const std::wstring& path) {
   std::wstring parent = folder.substr(0, cut);
   if (parent.size() == 2 && parent[1] == L':') return false;  // a missing drive
   if (!ForceDirectories(parent)) return false;
-  return CreateDirectoryW(folder.c_str(), nullptr) || DirectoryExists(folder);
+  return CreateDirectoryW(SystemPath(folder).c_str(), nullptr) || DirectoryExists(folder);
 }
 
 bool RemoveFile(const std::wstring& path) {
-  return DeleteFileW(path.c_str()) != 0;
+  return DeleteFileW(SystemPath(path).c_str()) != 0;
 }
 
 void DeleteFileIfExists(const std::wstring& path) {
-  if (DeleteFileW(path.c_str())) return;
+  if (DeleteFileW(SystemPath(path).c_str())) return;
   const DWORD code = GetLastError();
   if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
     throw FileDeleteError(path, code);
 }
 
 bool TryCreateEmptyFile(const std::wstring& path) {
-  UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle handle(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return static_cast<bool>(handle);
 }
 
 std::wstring CreateFileBeside(const std::wstring& path) {
   const std::wstring full = FullPath(path);
   // The rename that puts the new file in place would replace a read-only file too.
-  const DWORD attributes = GetFileAttributesW(full.c_str());
+  const DWORD attributes = GetFileAttributesW(SystemPath(full).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
     throw FileWriteError(path, ERROR_ACCESS_DENIED);
-  const std::wstring folder = full.substr(0, full.find_last_of(L'\\') + 1);
-  wchar_t temporary[MAX_PATH];
-  if (GetTempFileNameW(folder.c_str(), L"prc", 0, temporary) == 0)
-    throw FileWriteError(path, GetLastError());
+  std::wstring temporary;
+  if (const DWORD error = CreateTemporaryFile(FolderOf(full), temporary); error != ERROR_SUCCESS)
+    throw FileWriteError(path, error);
   return temporary;
 }
 
 void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
-  if (MoveFileExW(temporary.c_str(), FullPath(path).c_str(),
+  if (MoveFileExW(SystemPath(temporary).c_str(), SystemPath(FullPath(path)).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return;
   const DWORD error = GetLastError();
-  DeleteFileW(temporary.c_str());
+  DeleteFileW(SystemPath(temporary).c_str());
   throw FileWriteError(path, error);
 }
 
 void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
   const std::wstring temporary = CreateFileBeside(path);
-  if (const DWORD error = WriteWholeFile(temporary.c_str(), bytes); error != ERROR_SUCCESS) {
-    DeleteFileW(temporary.c_str());
+  if (const DWORD error = WriteWholeFile(temporary, bytes); error != ERROR_SUCCESS) {
+    DeleteFileW(SystemPath(temporary).c_str());
     throw FileWriteError(path, error);
   }
   MoveIntoPlace(temporary, path);

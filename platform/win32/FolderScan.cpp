@@ -4,6 +4,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Handle.h"
+#include "platform/win32/SystemPath.h"
 
 namespace platform {
 namespace {
@@ -33,7 +34,7 @@ bool IsDotName(const wchar_t* name) {
 ErrorCode ListFolder(const std::wstring& folder,
                      const std::function<void(const FolderEntry& entry)>& found) {
   WIN32_FIND_DATAW data;
-  FindHandle search(FindFirstFileExW((IncludeTrailingBackslash(folder) + L"*").c_str(),
+  FindHandle search(FindFirstFileExW(SystemPath(IncludeTrailingBackslash(folder) + L"*").c_str(),
                                      FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH));
   if (!search.Valid()) {
@@ -55,7 +56,7 @@ ErrorCode ListFolder(const std::wstring& folder,
 }
 
 bool MeasureFile(const std::wstring& path, int64_t& size, ErrorCode& error) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  UniqueHandle file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER length;
   if (!file || !GetFileSizeEx(file.Get(), &length)) {
@@ -67,7 +68,7 @@ bool MeasureFile(const std::wstring& path, int64_t& size, ErrorCode& error) {
 }
 
 std::optional<FolderId> IdentifyFolder(const std::wstring& path, ErrorCode& error) {
-  UniqueHandle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  UniqueHandle folder(CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;

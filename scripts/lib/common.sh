@@ -186,6 +186,7 @@ wine_start() {
 #   2 s for a window manager to confirm it. On the user's display they are its windows.
 # - A program that crashes gets no crash dialog, which would hold it, and its test, until
 #   CTest's timeout: winedbg prints the backtrace into the test's output and ends it.
+# - No system DPI of a test's is left over.
 wine_settings() {
   local wine explorer='HKCU\Software\Wine\Explorer' changed= virtual=
   wine=$(wine_bin)
@@ -202,6 +203,13 @@ wine_settings() {
     "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
       8>&- </dev/null >/dev/null 2>&1
     changed=1
+  fi
+  # The system DPI that screen_fit_tests set and remove, left behind by a run cut short;
+  # Wine reads it at each program's start, so no restart.
+  if awk '/^\[/ { desktop = ($0 ~ /^\[Control Panel\\\\Desktop\]/) }
+          desktop && /^"LogPixels"=/ { found = 1 } END { exit !found }' \
+      "$WINEPREFIX/user.reg" 2>/dev/null; then
+    "$wine" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f 8>&- </dev/null >/dev/null 2>&1
   fi
   if [ -n "$changed" ]; then "$(wineserver_bin)" -k 8>&- 2>/dev/null || true; fi
 }

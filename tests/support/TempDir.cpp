@@ -44,6 +44,13 @@ std::wstring TempDir::operator/(std::wstring_view name) const {
   return path_ + L"\\" + std::wstring(name);
 }
 
+std::wstring LongPathBelow(const std::wstring& folder, size_t length) {
+  std::wstring path = folder;
+  for (wchar_t level = L'А'; path.size() < length; ++level)
+    path += std::wstring(L"\\Папка с очень длинным именем уровня ") + level;
+  return path;
+}
+
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);

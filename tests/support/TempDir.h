@@ -25,6 +25,10 @@ class TempDir {
   std::wstring path_;
 };
 
+// A path below `folder` of at least `length` characters, through levels of long Cyrillic
+// names; nothing is made on the disk.
+std::wstring LongPathBelow(const std::wstring& folder, size_t length);
+
 // Writes bytes into a new file, creating missing folders.
 void WriteFile(const std::wstring& path, std::string_view bytes);
 std::string ReadFile(const std::wstring& path);
