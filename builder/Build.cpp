@@ -200,7 +200,9 @@ class PackageWriter {
 
   // Byte for byte; a template that does not fit the buffer goes through it in pieces.
   void CopyLauncher() {
-    auto source = platform::FileStream::OpenRead(TemplatePath(project_));
+    // Other builds and the author's tools may read the template at the same time.
+    auto source =
+        platform::FileStream::OpenRead(TemplatePath(project_), platform::Sharing::ShareRead);
     auto copy = platform::FileStream::Create(prefix_ + launcherCopyName_);
     for (int64_t left = source.Size(); left > 0;) {
       const auto piece = static_cast<size_t>(std::min<int64_t>(left, kCopyBufferSize));
@@ -220,8 +222,9 @@ class PackageWriter {
   std::unique_ptr<std::byte[]> buffer_;
 };
 
+// The template, which other builds may read at the same time.
 std::vector<std::byte> ReadWhole(const std::wstring& path) {
-  auto file = platform::FileStream::OpenRead(path);
+  auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
   std::vector<std::byte> bytes(static_cast<size_t>(file.Size()));
   file.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
