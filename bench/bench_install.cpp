@@ -1,6 +1,6 @@
-// The installation of the build bench's packages through the real installation code, against
-// a bare loop that cuts the same data.dat (the cost of the work itself) and, for reference,
-// CopyFileW of the source files.
+// The installation of the build bench's packages through the real installation code, in turns
+// with a bare loop that cuts the same data.dat (the cost of the work itself) and, for
+// reference, CopyFileW of the source files once.
 #include <windows.h>
 
 #include <algorithm>
@@ -93,22 +93,25 @@ int main() {
     const std::wstring copyRoot = work + L"\\copy-" + name;
 
     // Each run starts with no output of an earlier one on disk, whose writing back would
-    // slow it down; best of two, taken in turns, against a busy moment of the machine.
+    // slow it down.
     auto clear = [&] {
       for (const std::wstring* root : {&installRoot, &baselineRoot, &copyRoot}) Walk(*root, true);
     };
-    double seconds = 1e9, baseline = 1e9;
+    bench::Turns turns;
     TreeStats installed;
     Writers writers;
     try {
-      for (int round = 0; round < 2; ++round) {
-        clear();
-        baseline = std::min(
-            baseline, Baseline(packageFolder + L"\\" + package::kDataName, baselineRoot, sources));
-        clear();
-        seconds = std::min(seconds, Install(packageFolder, installRoot, writers));
-        installed = Walk(installRoot, false);
-      }
+      turns = bench::TakeTurns(
+          [&] {
+            clear();
+            return Baseline(packageFolder + L"\\" + package::kDataName, baselineRoot, sources);
+          },
+          [&] {
+            clear();
+            const double seconds = Install(packageFolder, installRoot, writers);
+            installed = Walk(installRoot, false);
+            return seconds;
+          });
     } catch (const platform::Error& e) {
       std::printf("install-error case=%s message=%s\n", c.name, e.what());
       return 1;
@@ -118,10 +121,11 @@ int main() {
     double peak = bench::PeakWorkingSetMb();
     std::printf(
         "install case=%s files=%lld bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.3f "
-        "copyfile_seconds=%.3f peak_mb=%.1f threads=%d cpus=%d peak_pool_bytes=%lld\n",
+        "copyfile_seconds=%.3f peak_mb=%.1f threads=%d cpus=%d peak_pool_bytes=%lld %s\n",
         c.name, static_cast<long long>(installed.files), static_cast<long long>(installed.bytes),
-        seconds, baseline, seconds / baseline, copySeconds, peak, writers.threads,
-        setup::Processors(), static_cast<long long>(writers.peakBytes));
+        turns.measured.Median(), turns.baseline.Median(), turns.Ratio(), copySeconds, peak,
+        writers.threads, setup::Processors(), static_cast<long long>(writers.peakBytes),
+        bench::SpreadFields(turns).c_str());
     std::fflush(stdout);
     clear();
   }
