@@ -78,13 +78,32 @@ double Install(const std::wstring& packageFolder, const std::wstring& root, Writ
   return seconds;
 }
 
+// The build bench's cases, those of many files cut to their first files: each round writes
+// and deletes every file twice, one file costing about a millisecond under Wine, and five
+// rounds of 20,000 and 50,000 files would take a quarter of an hour.
+struct InstallCase {
+  const bench::Case& sources;
+  const char* name;
+  int files;
+};
+const InstallCase kInstallCases[] = {
+    {bench::kCases[0], "1g", 1}, {bench::kCases[1], "5k", 5000}, {bench::kCases[2], "10k", 10000}};
+
+bench::Sources FirstFiles(bench::Sources sources, int files) {
+  sources.entries.resize(static_cast<size_t>(files));
+  sources.totalBytes = 0;
+  for (const package::FileEntry& entry : sources.entries)
+    sources.totalBytes += std::stoll(entry.sizeText);
+  return sources;
+}
+
 }  // namespace
 
 int main() {
   const std::wstring work = platform::CurrentDirectory();
-  for (const bench::Case& c : bench::kCases) {
+  for (const InstallCase& c : kInstallCases) {
     const std::wstring name(c.name, c.name + strlen(c.name));
-    const bench::Sources sources = bench::MakeSources(work, c);
+    const bench::Sources sources = FirstFiles(bench::MakeSources(work, c.sources), c.files);
     // Not the build bench's output folder, which that bench empties again.
     const std::wstring packageFolder = work + L"\\install-package-" + name;
     MakePackage(packageFolder, sources);
