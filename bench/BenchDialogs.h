@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "builder/DialogService.h"
 #include "ui/DialogService.h"
 
 namespace bench {
 
-// Answers the builder window's dialogs in a benchmark: the folder browser with one folder,
-// every box with OK; keeps the last text shown.
-class BenchDialogs final : public ui::DialogService {
+// Answers the builder window's dialogs and the build's boxes in a benchmark: the folder
+// browser with one folder, every box with OK; keeps the last text shown.
+class BenchDialogs final : public ui::DialogService, public builder::DialogService {
  public:
   int ShowMessageBox(std::wstring_view text, std::wstring_view, UINT) override {
     last = text;

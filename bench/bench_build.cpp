@@ -32,6 +32,7 @@ class SilentProgress final : public builder::ProgressDisplay {
   void SetTotalBar(int) override {}
   void SetFileBar(int) override {}
   void ProcessMessages() override { ui::ProcessMessages(); }
+  void WaitFor(const platform::Process& program) override { program.WaitForEnd(); }
 };
 
 double BaselineSeconds(const bench::Sources& sources, const std::wstring& target) {

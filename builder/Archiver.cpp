@@ -13,7 +13,6 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "ui/MessageQueue.h"
 
 namespace builder {
 namespace {
@@ -54,15 +53,6 @@ size_t EndOfProgram(std::wstring_view text) {
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
   auto file = platform::FileStream::Create(path);
   file.WriteBuffer(bytes.data(), bytes.size());
-}
-
-// Sleeps until the archiver has ended, handling every message that wakes the builder, so
-// that its windows stay painted meanwhile.
-DWORD WaitForEnd(const platform::Process& archiver) {
-  while (!archiver.WaitForEndOrInput()) {
-    if (!ui::ProcessAllMessages()) throw ui::Terminated{};
-  }
-  return archiver.ExitCode();
 }
 
 std::wstring NotMadeMessage(const ArchiverJob& job, DWORD exitCode) {
@@ -118,7 +108,8 @@ std::wstring RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
   const std::wstring folder = platform::FolderOf(platform::FullPath(job.archiverPath));
   const platform::Process archiver =
       platform::ShellOpen(folder + kArchiverName, ArchiverCommandLine(job), folder);
-  const DWORD exitCode = WaitForEnd(archiver);
+  progress.WaitFor(archiver);
+  const DWORD exitCode = archiver.ExitCode();
 
   platform::RemoveFile(prefix + kCommentFileName);
   platform::RemoveFile(prefix + kListFileName);

@@ -37,9 +37,9 @@ void WarnArchiverNotFound(DialogService& dialogs);
 std::wstring ArchiverPathFromCommand(std::wstring_view command);
 
 // The archiver step of an archiver-mode build (BuildHost::runArchiver): writes setup.lst and
-// setup.cmt, starts WinRAR.exe from the archiver's folder, waits for it to end, checks that
-// it made the archive and removes the working and loose package files. Returns the name of
-// the archive made (ArchiveNames).
+// setup.cmt, starts WinRAR.exe from the archiver's folder, waits for it to end through
+// `progress`, checks that it made the archive and removes the working and loose package
+// files. Returns the name of the archive made (ArchiveNames).
 std::wstring RunArchiver(const ArchiverJob& job, ProgressDisplay& progress);
 
 }  // namespace builder

@@ -61,10 +61,24 @@ class BuildProgress final : public builder::ProgressDisplay {
   void SetTotalBar(int percent) override { window_.SetTotalBar(percent); }
   void SetFileBar(int percent) override { window_.SetFileBar(percent); }
   void ProcessMessages() override { window_.ProcessMessages(); }
+  void WaitFor(const platform::Process& program) override { window_.WaitFor(program); }
 
  private:
   ui::Form& builder_;
   TForm2& window_;
+};
+
+// The build's boxes through the application's dialog service.
+class BuildDialogs final : public builder::DialogService {
+ public:
+  explicit BuildDialogs(ui::DialogService& dialogs) : dialogs_(dialogs) {}
+  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned flags) override {
+    return dialogs_.ShowMessageBox(text, caption, flags);
+  }
+  void ShowMessage(std::wstring_view text) override { dialogs_.ShowMessage(text); }
+
+ private:
+  ui::DialogService& dialogs_;
 };
 
 void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
@@ -141,8 +155,9 @@ void TForm1::Button1Click() {
   } built{building_};
   Busy busy(*this);
   BuildProgress progress(*this, *progressWindow_);
+  BuildDialogs dialogs(app_.Dialogs());
   builder::BuildHost host{.progress = progress,
-                          .dialogs = app_.Dialogs(),
+                          .dialogs = dialogs,
                           .closeBuilder =
                               [this] {
                                 if (ConfirmClose()) Close();
@@ -233,7 +248,8 @@ void TForm1::CheckBox3Click() {
     RadioButton1.SetChecked(true);
     Edit1.SetText(archiver_.path);
   } else {
-    builder::WarnArchiverNotFound(app_.Dialogs());
+    BuildDialogs dialogs(app_.Dialogs());
+    builder::WarnArchiverNotFound(dialogs);
     Button11.SetEnabled(true);
     RadioButton2.SetEnabled(true);
     RadioButton2.SetChecked(true);

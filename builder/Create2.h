@@ -25,6 +25,9 @@ class TForm2 : public ui::Form, public builder::ProgressDisplay {
   void SetFileBar(int percent) override { ProgressBar2.SetPosition(percent); }
   // Throws ui::Terminated once the builder window is gone: the build ends with it.
   void ProcessMessages() override;
+  // Every message that wakes the wait is handled, so that the windows stay painted; throws
+  // ui::Terminated once the builder window is gone, without waiting for WinRAR any longer.
+  void WaitFor(const platform::Process& program) override;
 
   // Greyed, the close box leaves the window on screen, and so do Alt+F4 and the system menu.
   void SetCloseBoxEnabled(bool enabled);

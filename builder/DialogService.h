@@ -1,10 +1,20 @@
 #pragma once
 
-#include "ui/DialogService.h"
+#include <string_view>
 
 namespace builder {
 
-// The build's message boxes go through the application's one dialog service.
-using DialogService = ui::DialogService;
+// Where the build's message boxes go: in the builder the application's dialog service, on the
+// console standard error.
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // A message box with its own caption; `flags` as for MessageBoxW (buttons, icon). Returns
+  // the button pressed, such as IDOK.
+  virtual int ShowMessageBox(std::wstring_view text, std::wstring_view caption,
+                             unsigned flags) = 0;
+  // A plain notice: the application's title as caption, no icon, one OK button.
+  virtual void ShowMessage(std::wstring_view text) = 0;
+};
 
 }  // namespace builder

@@ -1,8 +1,6 @@
 // The file list's record of how it was made.
 #include "builder/FileListRecord.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <unordered_map>
 
@@ -14,9 +12,7 @@ namespace builder {
 std::wstring RowKey(size_t add, std::wstring_view relativeName) {
   std::wstring key = platform::DecimalText(static_cast<int64_t>(add));
   key += L'|';  // no file name holds one
-  const size_t start = key.size();
-  key += relativeName;
-  if (key.size() > start) CharUpperBuffW(key.data() + start, static_cast<DWORD>(key.size() - start));
+  key += platform::UpperCased(relativeName);
   return key;
 }
 

@@ -20,7 +20,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return app.Run();
   } catch (const platform::Error& error) {
     // No window could be made: nothing runs the error report's message loop.
-    MessageBoxW(nullptr, ui::ErrorReportText(error.Message()).c_str(), app.Title().c_str(),
+    MessageBoxW(nullptr, platform::ErrorReportText(error.Message()).c_str(), app.Title().c_str(),
                 MB_OK | MB_ICONERROR);
     return 1;
   }

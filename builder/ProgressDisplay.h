@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/Process.h"
+
 namespace builder {
 
 // Where a long operation shows how far it is: in the builder the progress window, whose two
@@ -18,6 +20,8 @@ class ProgressDisplay {
   virtual void SetFileBar(int percent) = 0;              // the lower bar, 0..100
   // Handles the window messages waiting in the queue, so that the windows stay painted.
   virtual void ProcessMessages() = 0;
+  // Sleeps until the program has ended; a window handles its messages meanwhile.
+  virtual void WaitFor(const platform::Process& program) = 0;
 };
 
 }  // namespace builder

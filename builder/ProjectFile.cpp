@@ -126,7 +126,7 @@ Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> en
           .startDirectory = std::move(startDirectory)};
 }
 
-package::TextFont TextFontOf(const ui::Font& font) {
+package::TextFont TextFontOf(const package::Font& font) {
   return {.name = font.name, .size = font.size, .color = font.color};
 }
 

@@ -6,9 +6,9 @@
 
 #include "builder/FileListRecord.h"
 #include "builder/Project.h"
+#include "package/Font.h"
 #include "package/TextFile.h"
 #include "platform/Error.h"
-#include "ui/Font.h"
 
 namespace builder {
 
@@ -20,7 +20,7 @@ inline constexpr wchar_t kProjectExtension[] = L".parcelo";
 struct ProjectPage {
   bool used = false;
   package::Lines lines;
-  ui::Font font;
+  package::Font font;
 
   bool operator==(const ProjectPage&) const = default;
 };
@@ -73,6 +73,6 @@ Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> en
                   std::wstring startDirectory);
 
 // What setup.ini keeps of a memo's font.
-package::TextFont TextFontOf(const ui::Font& font);
+package::TextFont TextFontOf(const package::Font& font);
 
 }  // namespace builder

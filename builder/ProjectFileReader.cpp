@@ -34,9 +34,7 @@ constexpr KnownSection kSections[] = {{L"Project", Section::Project},
                                      {L"Files", Section::Files}};
 
 std::wstring Folded(std::wstring_view text) {
-  std::wstring folded(text);
-  if (!folded.empty()) CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-  return folded;
+  return platform::UpperCased(text);
 }
 
 // The digits of a whole number, a minus sign allowed in front; nothing for any other text.
@@ -229,17 +227,17 @@ class Reader {
     } else if (Is(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
     } else if (Is(key, L"FontColor")) {
-      page.font.color = static_cast<ui::Color>(Number(key, text, INT32_MIN, INT32_MAX));
+      page.font.color = static_cast<package::Color>(Number(key, text, INT32_MIN, INT32_MAX));
     } else if (Is(key, L"FontStyle")) {
       ReadStyle(page.font, text);
     } else if (Is(key, L"FontCharset")) {
-      page.font.charset = static_cast<BYTE>(Number(key, text, 0, 255));
+      page.font.charset = static_cast<uint8_t>(Number(key, text, 0, 255));
     } else {
       UnknownKey(key);
     }
   }
 
-  void ReadStyle(ui::Font& font, std::wstring_view text) const {
+  void ReadStyle(package::Font& font, std::wstring_view text) const {
     for (const FontStyleWord& word : kFontStyleWords) font.*word.flag = false;
     text = TrimBlanks(text);
     while (!text.empty()) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/Font.h"
+#include "package/Font.h"
 
 // The syntax of project files, which their writer and their reader share.
 namespace builder {
@@ -15,12 +15,12 @@ inline constexpr int kProjectFormat = 1;
 // The words of a font's style, in the order they are written.
 struct FontStyleWord {
   const wchar_t* word;
-  bool ui::Font::*flag;
+  bool package::Font::*flag;
 };
-inline constexpr FontStyleWord kFontStyleWords[] = {{L"Bold", &ui::Font::bold},
-                                                    {L"Italic", &ui::Font::italic},
-                                                    {L"Underline", &ui::Font::underline},
-                                                    {L"StrikeOut", &ui::Font::strikeOut}};
+inline constexpr FontStyleWord kFontStyleWords[] = {{L"Bold", &package::Font::bold},
+                                                    {L"Italic", &package::Font::italic},
+                                                    {L"Underline", &package::Font::underline},
+                                                    {L"StrikeOut", &package::Font::strikeOut}};
 
 // One value of a project file line, after "=". A value stands as it is unless it would not
 // come back so: one that begins or ends with a blank or a tab, begins with a quote, or holds

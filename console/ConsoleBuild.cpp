@@ -1,15 +1,19 @@
 #include "console/ConsoleBuild.h"
 
+#include <windows.h>
+
+#include <objbase.h>
+
 #include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "builder/ReopenList.h"
 #include "console/ConsoleDialogs.h"
 #include "console/ConsoleProgress.h"
+#include "console/ErrorText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
-#include "ui/Application.h"
 
 namespace console {
 namespace {
@@ -57,6 +61,13 @@ std::wstring ArchiverPath(const builder::ProjectFile& project,
   return project.archiverPath;
 }
 
+// The shell that starts WinRAR may hand the start to extensions over COM. Only this step
+// needs COM and the shell, so their DLLs are loaded here rather than at the program's start.
+std::wstring ArchiverStep(const builder::ArchiverJob& job, builder::ProgressDisplay& progress) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  return builder::RunArchiver(job, progress);
+}
+
 }  // namespace
 
 ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
@@ -65,7 +76,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
   try {
     project = builder::LoadProjectFile(platform::FullPath(arguments.project));
   } catch (const platform::Error& error) {
-    output.Err(ui::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
     return kExitRefused;
   }
   // In the order the window opens a project: its fields, then its file list.
@@ -81,7 +92,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
       return kExitRefused;
     }
   } catch (const platform::Error& error) {
-    output.Err(ui::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
     return kExitFailed;
   }
   // A folder given here is taken as the console takes paths: against the current folder.
@@ -96,7 +107,7 @@ ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
   ConsoleDialogs dialogs(output);
   builder::BuildHost host{.progress = progress,
                           .dialogs = dialogs,
-                          .runArchiver = builder::RunArchiver,
+                          .runArchiver = ArchiverStep,
                           .drives = drives};
   try {
     switch (builder::BuildPackage(std::move(project), host)) {
@@ -110,7 +121,7 @@ ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
         return kExitFailed;
     }
   } catch (const platform::Error& error) {
-    output.Err(ui::ErrorReportText(error.Message()));
+    output.Err(ErrorText(error));
   }
   return kExitFailed;
 }

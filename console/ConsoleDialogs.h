@@ -15,13 +15,8 @@ class ConsoleDialogs final : public builder::DialogService {
   explicit ConsoleDialogs(ConsoleOutput& output) : output_(output) {}
 
   // The build asks no questions: every box is answered OK.
-  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override;
+  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned flags) override;
   void ShowMessage(std::wstring_view text) override { notice_ = text; }
-  // The build picks no files, fonts or folders.
-  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
-  bool RunSaveDialog(ui::SaveDialog&) override { return false; }
-  bool RunFontDialog(ui::Font&) override { return false; }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 
   // The last notice shown, empty when there was none.
   const std::wstring& Notice() const { return notice_; }

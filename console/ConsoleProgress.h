@@ -23,6 +23,7 @@ class ConsoleProgress final : public builder::ProgressDisplay {
   void SetFileBar(int) override {}
   // No windows to keep painted.
   void ProcessMessages() override {}
+  void WaitFor(const platform::Process& program) override { program.WaitForEnd(); }
 
  private:
   void Print(std::optional<int> percent);

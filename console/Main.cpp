@@ -1,8 +1,6 @@
 // parcelo-build.exe: the console build of a saved project.
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <string>
 #include <vector>
 
@@ -25,7 +23,5 @@ int wmain(int argc, wchar_t* argv[]) {
     case console::Command::kBuild:
       break;
   }
-  // The shell that starts WinRAR may hand the start to extensions over COM.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   return console::RunBuild(command.build, output);
 }

@@ -19,25 +19,42 @@ std::wstring Quoted(std::wstring_view prefix, std::wstring_view path, DWORD code
 
 Error::Error(std::wstring message) : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
 
+SystemError::SystemError(std::wstring_view prefix, Action action, std::wstring_view subject,
+                         DWORD code)
+    : Error(Quoted(prefix, subject, code)),
+      action_(action),
+      code_(code),
+      subjectAt_(prefix.size() + 2),
+      subjectLength_(subject.size()) {}
+
+SystemError::SystemError(Action action, std::wstring subject, DWORD code)
+    : Error(SystemMessage(code)), action_(action), code_(code), subject_(std::move(subject)) {}
+
+std::wstring_view SystemError::Subject() const noexcept {
+  if (subjectLength_ == 0) return subject_;
+  return std::wstring_view(Message()).substr(subjectAt_, subjectLength_);
+}
+
 FileCreateError::FileCreateError(std::wstring_view path, DWORD code)
-    : Error(Quoted(L"Cannot create file", path, code)) {}
+    : SystemError(L"Cannot create file", Action::FileCreate, path, code) {}
 
 FileOpenError::FileOpenError(std::wstring_view path, DWORD code)
-    : Error(Quoted(L"Cannot open file", path, code)) {}
+    : SystemError(L"Cannot open file", Action::FileOpen, path, code) {}
 
 FileReadError::FileReadError(std::wstring_view path, DWORD code)
-    : Error(Quoted(L"Cannot read file", path, code)) {}
+    : SystemError(L"Cannot read file", Action::FileRead, path, code) {}
 
 FileWriteError::FileWriteError(std::wstring_view path, DWORD code)
-    : Error(Quoted(L"Cannot write file", path, code)) {}
+    : SystemError(L"Cannot write file", Action::FileWrite, path, code) {}
 
 FileDeleteError::FileDeleteError(std::wstring_view path, DWORD code)
-    : Error(Quoted(L"Cannot delete file", path, code)) {}
+    : SystemError(L"Cannot delete file", Action::FileDelete, path, code) {}
 
 RegistryReadError::RegistryReadError(std::wstring_view key, DWORD code)
-    : Error(Quoted(L"Cannot read registry key", key, code)) {}
+    : SystemError(L"Cannot read registry key", Action::RegistryRead, key, code) {}
 
-ShellStartError::ShellStartError(DWORD code) : Error(SystemMessage(code)) {}
+ShellStartError::ShellStartError(std::wstring_view program, DWORD code)
+    : SystemError(Action::ProgramStart, std::wstring(program), code) {}
 
 IniWriteError::IniWriteError(std::wstring_view path)
     : Error(L"Unable to write to " + std::wstring(path)) {}
@@ -60,6 +77,27 @@ std::wstring SystemMessage(DWORD code) {
   LocalFree(buffer);
   while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
   if (text.empty()) text = L"System error " + DecimalText(code);
+  return text;
+}
+
+Cause CauseOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return Cause::FileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+      return Cause::PathNotFound;
+    case ERROR_ACCESS_DENIED:
+      return Cause::AccessDenied;
+    case ERROR_SHARING_VIOLATION:
+      return Cause::SharingViolation;
+    default:
+      return Cause::Other;
+  }
+}
+
+std::wstring ErrorReportText(std::wstring_view message) {
+  std::wstring text(message);
+  if (!text.empty() && text.back() > L'.') text += L'.';
   return text;
 }
 

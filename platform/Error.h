@@ -20,46 +20,79 @@ class Error : public std::exception {
   std::string utf8_;
 };
 
+// What the system refused, with its code, beside the designed message; the console tells it
+// in texts of its own.
+class SystemError : public Error {
+ public:
+  enum class Action {
+    FileCreate,
+    FileOpen,
+    FileRead,
+    FileWrite,
+    FileDelete,
+    RegistryRead,
+    ProgramStart,
+  };
+  Action What() const noexcept { return action_; }
+  // The file, the registry key or the program.
+  std::wstring_view Subject() const noexcept;
+  DWORD Code() const noexcept { return code_; }
+
+ protected:
+  // `prefix "subject". reason`, the subject kept as its place in the message, so that the
+  // launcher carries no second copy of each path.
+  SystemError(std::wstring_view prefix, Action action, std::wstring_view subject, DWORD code);
+  // The system's text alone, the subject kept apart.
+  SystemError(Action action, std::wstring subject, DWORD code);
+
+ private:
+  Action action_;
+  DWORD code_;
+  size_t subjectAt_ = 0;
+  size_t subjectLength_ = 0;
+  std::wstring subject_;  // when the message does not name it
+};
+
 // `Cannot create file "%s". %s`
-class FileCreateError : public Error {
+class FileCreateError : public SystemError {
  public:
   FileCreateError(std::wstring_view path, DWORD code);
 };
 
 // `Cannot open file "%s". %s`
-class FileOpenError : public Error {
+class FileOpenError : public SystemError {
  public:
   FileOpenError(std::wstring_view path, DWORD code);
 };
 
 // A read that failed or delivered fewer bytes than asked: `Cannot read file "%s". %s`
-class FileReadError : public Error {
+class FileReadError : public SystemError {
  public:
   FileReadError(std::wstring_view path, DWORD code);
 };
 
 // A write that failed or stored fewer bytes than asked: `Cannot write file "%s". %s`
-class FileWriteError : public Error {
+class FileWriteError : public SystemError {
  public:
   FileWriteError(std::wstring_view path, DWORD code);
 };
 
 // A file that is still there after an attempt to delete it: `Cannot delete file "%s". %s`
-class FileDeleteError : public Error {
+class FileDeleteError : public SystemError {
  public:
   FileDeleteError(std::wstring_view path, DWORD code);
 };
 
 // A registry key or value that exists but cannot be read: `Cannot read registry key "%s". %s`
-class RegistryReadError : public Error {
+class RegistryReadError : public SystemError {
  public:
   RegistryReadError(std::wstring_view key, DWORD code);
 };
 
 // A program the shell could not start; the text is the system's message for the code.
-class ShellStartError : public Error {
+class ShellStartError : public SystemError {
  public:
-  explicit ShellStartError(DWORD code);
+  ShellStartError(std::wstring_view program, DWORD code);
 };
 
 // A profile file that could not be written: `Unable to write to %s`
@@ -78,5 +111,12 @@ class ConvertError : public Error {
 
 // The system's text for an error code, without its trailing line break and full stop.
 std::wstring SystemMessage(DWORD code);
+
+// The causes that the programs' own texts tell apart.
+enum class Cause { FileNotFound, PathNotFound, AccessDenied, SharingViolation, Other };
+Cause CauseOf(DWORD code);
+
+// The error report's text of a message: "." appended when its last character sorts after ".".
+std::wstring ErrorReportText(std::wstring_view message);
 
 }  // namespace platform

@@ -4,12 +4,9 @@
 
 namespace platform {
 
-bool Process::WaitForEndOrInput() const {
-  HANDLE handle = handle_.Get();
-  const DWORD result =
-      MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  if (result == WAIT_FAILED) throw Error(SystemMessage(GetLastError()));
-  return result == WAIT_OBJECT_0;
+void Process::WaitForEnd() const {
+  if (WaitForSingleObject(handle_.Get(), INFINITE) == WAIT_FAILED)
+    throw Error(SystemMessage(GetLastError()));
 }
 
 DWORD Process::ExitCode() const {

@@ -11,10 +11,11 @@ class Process {
  public:
   explicit Process(UniqueHandle handle) : handle_(std::move(handle)) {}
 
-  // Sleeps until the process has ended (true) or input for this thread's windows is waiting
-  // in its queue (false), including input that was already there before the call.
-  bool WaitForEndOrInput() const;
+  // Sleeps until the process has ended.
+  void WaitForEnd() const;
   DWORD ExitCode() const;
+  // For a wait that also serves a window's messages.
+  HANDLE Handle() const { return handle_.Get(); }
 
  private:
   UniqueHandle handle_;

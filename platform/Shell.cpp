@@ -16,9 +16,9 @@ Process ShellOpen(const std::wstring& program, const std::wstring& parameters,
   info.lpParameters = parameters.c_str();
   info.lpDirectory = directory.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) throw ShellStartError(GetLastError());
+  if (!ShellExecuteExW(&info)) throw ShellStartError(program, GetLastError());
   // A document handed to a running program over DDE has no process of its own to wait for.
-  if (info.hProcess == nullptr) throw ShellStartError(ERROR_INVALID_HANDLE);
+  if (info.hProcess == nullptr) throw ShellStartError(program, ERROR_INVALID_HANDLE);
   return Process(UniqueHandle(info.hProcess));
 }
 

@@ -32,4 +32,12 @@ bool SameText(std::wstring_view a, std::wstring_view b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+std::wstring UpperCased(std::wstring_view text) {
+  std::wstring upper(text.size(), L'\0');
+  if (!text.empty())
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
+                 upper.data(), static_cast<int>(upper.size()));
+  return upper;
+}
+
 }  // namespace platform

@@ -16,6 +16,9 @@ std::string ToUtf8(std::wstring_view text);
 // Equal when the letter case is ignored, as the file system compares names.
 bool SameText(std::wstring_view a, std::wstring_view b);
 
+// The text in upper case, as the file system folds names when it compares them (SameText).
+std::wstring UpperCased(std::wstring_view text);
+
 // Whether the text ends in `end`, the letter case ignored.
 inline bool EndsWithText(std::wstring_view text, std::wstring_view end) {
   return text.size() >= end.size() && SameText(text.substr(text.size() - end.size()), end);

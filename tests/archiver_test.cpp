@@ -12,6 +12,7 @@
 
 #include "builder/Archiver.h"
 #include "builder/ArchiverFiles.h"
+#include "builder/Create2.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
@@ -19,6 +20,7 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 #include "tools/fakerar/FakeRar.h"
+#include "ui/Application.h"
 #include "ui/MessageQueue.h"
 
 namespace {
@@ -260,7 +262,7 @@ TEST_F(RunArchiverTest, LeavesTheArchiveAsTheOnlyFile) {
   EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
   const std::string module = ReadFile(rar + L"\\Default.SFX");
   EXPECT_EQ(ReadFile(out + L"\\Setup.exe").substr(0, module.size()), module);
-  EXPECT_EQ(log, (Log{L"name:", kStarting, L"messages"}));
+  EXPECT_EQ(log, (Log{L"name:", kStarting, L"messages", L"wait"}));
 }
 
 TEST_F(RunArchiverTest, BlanksInTheOutputFolderAndTheSetupFileName) {
@@ -408,8 +410,19 @@ bool WaitForChildrenToEnd(std::wstring_view program) {
   return ended;
 }
 
+// The step recorded, and the wait for WinRAR as the builder's progress window does it.
+class WindowWait final : public RecordingProgress {
+ public:
+  WindowWait(Log& log, TForm2& window) : RecordingProgress(log), window_(window) {}
+  void WaitFor(const platform::Process& program) override { window_.WaitFor(program); }
+
+ private:
+  TForm2& window_;
+};
+
 // A WinRAR.exe that holds on until the test lets it go, then records where it ran and ends
-// without making an archive; and a window of the test's thread that lets it go.
+// without making an archive; a window of the test's thread that lets it go; and the
+// builder's progress window, whose wait must handle that window's message.
 class HeldArchiverTest : public RunArchiverTest {
  protected:
   HeldArchiverTest() {
@@ -443,6 +456,9 @@ class HeldArchiverTest : public RunArchiverTest {
   const std::wstring record = temp / L"record.txt";
   testsupport::ScopedVariable recordVariable{L"PARCELO_RECORD_RUN", record};
   HWND window = nullptr;
+  ui::Application app;
+  TForm2 progressWindow{app, nullptr};
+  WindowWait waiting{log, progressWindow};
 };
 
 TEST_F(HeldArchiverTest, WaitHandlesMessagesUntilTheArchiverHasEnded) {
@@ -451,7 +467,7 @@ TEST_F(HeldArchiverTest, WaitHandlesMessagesUntilTheArchiverHasEnded) {
   // Only a wait that handles this message lets the archiver end.
   PostMessageW(window, WM_APP, 0, reinterpret_cast<LPARAM>(hold));
   try {
-    builder::RunArchiver(job, progress);
+    builder::RunArchiver(job, waiting);
     ADD_FAILURE() << "no archive was made";
   } catch (const platform::Error& error) {
     EXPECT_NE(error.Message().find(L"(код завершения 7)"), std::wstring::npos)
@@ -467,7 +483,7 @@ TEST_F(HeldArchiverTest, ProgramEndingStopsTheWait) {
   const ArchiverJob job = Job();
   WritePackage(job);
   PostQuitMessage(0);
-  EXPECT_THROW(builder::RunArchiver(job, progress), ui::Terminated);
+  EXPECT_THROW(builder::RunArchiver(job, waiting), ui::Terminated);
   EXPECT_FALSE(platform::FileExists(record)) << "the archiver still runs";
   EXPECT_TRUE(platform::FileExists(out + L"\\setup.lst")) << "it may still read them";
   EXPECT_TRUE(platform::FileExists(out + L"\\setup.cmt"));
@@ -515,7 +531,8 @@ TEST_F(RunArchiverTest, ArchiverModeBuildLeavesOnlyTheArchiveAndNamesIt) {
     EXPECT_EQ(shown, (Log{c.notice, L"closed"}));
     const auto starting = std::find(log.begin(), log.end(), kStarting);
     ASSERT_NE(starting, log.begin());
-    EXPECT_EQ(Log(starting - 1, log.end()), (Log{L"name:", kStarting, L"messages", L"close"}));
+    EXPECT_EQ(Log(starting - 1, log.end()),
+              (Log{L"name:", kStarting, L"messages", L"wait", L"close"}));
   }
 }
 

@@ -10,7 +10,9 @@
 
 #include "builder/Create1.h"
 #include "builder/Create2.h"
+#include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Handle.h"
 #include "tests/support/ConsoleRun.h"
 #include "tests/support/FakeRar.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -210,7 +212,7 @@ TEST_F(ConsoleBuild, RefusedProjectsExitOneWithTheRefusalOnStandardError) {
   };
   const std::string path = Utf8(project);
   const Case cases[] = {
-      {"", "Cannot open file \"" + path + "\"."},
+      {"", "Не удалось открыть файл \"" + path + "\": файл не найден.\r\n"},
       {"[Project]\r\nFormat = 2\r\n",
        "Проект \"" + path + "\" не открыт: строка 2: проект записан в формате 2 более новой"},
       {ProjectText("ProductName Атлас\r\n"),
@@ -226,6 +228,30 @@ TEST_F(ConsoleBuild, RefusedProjectsExitOneWithTheRefusalOnStandardError) {
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
     EXPECT_FALSE(platform::DirectoryExists(temp / L"out")) << "nothing written";
+  }
+}
+
+// The system's refusals of the project file in texts of the console's own, since the system's
+// own may be in another language than every other line of the console.
+TEST_F(ConsoleBuild, ProjectFileThatCannotBeOpenedIsToldInRussian) {
+  WriteProject(kFields);
+  const std::string path = Utf8(project);
+  const std::wstring inMissingFolder = temp / L"нет\\Атлас.parcelo";
+  {
+    const ConsoleRun run = testsupport::RunRedirected(kParceloBuild, {inMissingFolder});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err, "Не удалось открыть файл \"" + Utf8(inMissingFolder) +
+                           "\": папка не найдена.\r\n");
+  }
+  {
+    // Held by another program, as an editor may hold it.
+    platform::UniqueHandle held(CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const ConsoleRun run = Run();
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err, "Не удалось открыть файл \"" + path +
+                           "\": файл занят другой программой.\r\n");
   }
 }
 
@@ -259,7 +285,11 @@ TEST_F(ConsoleBuild, FullDiskExitsTwoWithTheWriteError) {
   const std::wstring out = onFullDisk / L"out";
   const ConsoleRun run = Run({L"--output", out});
   EXPECT_EQ(run.exitCode, 2u);
-  EXPECT_TRUE(Contains(run.err, "Cannot write file \"" + Utf8(out) + "\\data.dat\".")) << run.err;
+  // The system's own text, with its number.
+  EXPECT_TRUE(Contains(run.err, "Не удалось записать файл \"" + Utf8(out) + "\\data.dat\": " +
+                                    Utf8(platform::SystemMessage(ERROR_DISK_FULL)) +
+                                    " (код ошибки 112).\r\n"))
+      << run.err;
   EXPECT_FALSE(Contains(run.out, kBuilt));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "console/ConsoleBuild.h"
 #include "console/ConsoleOutput.h"
 #include "console/ConsoleProgress.h"
+#include "console/ErrorText.h"
+#include "platform/Error.h"
 #include "platform/Handle.h"
 #include "tests/support/TempDir.h"
 
@@ -143,6 +146,42 @@ TEST_F(RedirectedOutput, NoRoomOnAnyDriveExitsTwo) {
   EXPECT_EQ(Written(L"err.txt"),
             "Ни на одном из ваших дисков нет достаточного\r\nсвободного места для создания "
             "установки\r\n");
+}
+
+TEST(ConsoleErrors, TheSystemsRefusalsAreToldInRussian) {
+  const std::wstring path = L"C:\\Выпуск\\data.dat";
+  const std::wstring noRoom = platform::SystemMessage(ERROR_DISK_FULL);
+  const struct {
+    std::exception_ptr error;
+    std::wstring text;
+  } cases[] = {
+      {std::make_exception_ptr(platform::FileOpenError(path, ERROR_FILE_NOT_FOUND)),
+       L"Не удалось открыть файл \"C:\\Выпуск\\data.dat\": файл не найден."},
+      {std::make_exception_ptr(platform::FileCreateError(path, ERROR_PATH_NOT_FOUND)),
+       L"Не удалось создать файл \"C:\\Выпуск\\data.dat\": папка не найдена."},
+      {std::make_exception_ptr(platform::FileDeleteError(path, ERROR_ACCESS_DENIED)),
+       L"Не удалось удалить файл \"C:\\Выпуск\\data.dat\": доступ запрещён."},
+      {std::make_exception_ptr(platform::FileReadError(path, ERROR_SHARING_VIOLATION)),
+       L"Не удалось прочитать файл \"C:\\Выпуск\\data.dat\": файл занят другой программой."},
+      {std::make_exception_ptr(platform::FileWriteError(path, ERROR_DISK_FULL)),
+       L"Не удалось записать файл \"C:\\Выпуск\\data.dat\": " + noRoom + L" (код ошибки 112)."},
+      {std::make_exception_ptr(
+           platform::RegistryReadError(L"software\\classes\\winrar", ERROR_ACCESS_DENIED)),
+       L"Не удалось прочитать раздел реестра \"software\\classes\\winrar\": доступ запрещён."},
+      {std::make_exception_ptr(
+           platform::ShellStartError(L"C:\\WinRAR\\WinRAR.exe", ERROR_FILE_NOT_FOUND)),
+       L"Не удалось запустить программу \"C:\\WinRAR\\WinRAR.exe\": файл не найден."},
+      // Our own messages stay as the window shows them.
+      {std::make_exception_ptr(platform::Error(L"WinRAR не создал архив")),
+       L"WinRAR не создал архив."},
+  };
+  for (const auto& c : cases) {
+    try {
+      std::rethrow_exception(c.error);
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(console::ErrorText(error), c.text) << testing::PrintToString(error.Message());
+    }
+  }
 }
 
 }  // namespace

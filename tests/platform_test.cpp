@@ -123,6 +123,16 @@ TEST(FileSystem, IncludeTrailingBackslash) {
   EXPECT_EQ(platform::IncludeTrailingBackslash(L""), L"\\");
 }
 
+TEST(Text, UpperCasedFoldsAsTheFileSystemCompares) {
+  for (const wchar_t* text : {L"", L"readme.txt", L"Ёлка и ёж.DOC", L"straße", L"ǅ 1_-"}) {
+    const std::wstring upper = platform::UpperCased(text);
+    EXPECT_EQ(upper.size(), std::wstring_view(text).size());
+    EXPECT_TRUE(platform::SameText(upper, text)) << testing::PrintToString(upper);
+  }
+  EXPECT_EQ(platform::UpperCased(L"Ёлка и ёж.doc"), L"ЁЛКА И ЁЖ.DOC");
+  EXPECT_EQ(platform::UpperCased(L"straße"), L"STRAßE") << "one letter stays one letter";
+}
+
 TEST(Text, DecimalText) {
   EXPECT_EQ(platform::DecimalText(0), L"0");
   EXPECT_EQ(platform::DecimalText(7), L"7");
@@ -142,6 +152,26 @@ TEST(Error, ConversionMessages) {
   EXPECT_FALSE(reason.empty());
   EXPECT_NE(reason.back(), L'.');
   EXPECT_NE(reason.back(), L'\n');
+}
+
+TEST(Error, ReportTextEndsInAFullStop) {
+  const struct {
+    const wchar_t* message;
+    const wchar_t* text;
+  } cases[] = {
+      {L"Cannot open file \"a.txt\". Access is denied",
+       L"Cannot open file \"a.txt\". Access is denied."},
+      {L"Готово.", L"Готово."},
+      {L"Что?", L"Что?."},  // "?" sorts after "." too
+      {L"Сбой!", L"Сбой!"},
+      {L"'x' is not a valid integer value", L"'x' is not a valid integer value."},
+      {L"100", L"100."},
+      {L"(a)", L"(a)"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ErrorReportText(c.message), c.text) << c.message;
+  }
 }
 
 }  // namespace

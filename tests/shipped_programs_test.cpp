@@ -1,13 +1,19 @@
 // Every program in dist/ carries the version of Version.h in its version resource, and no link
-// time, so that two builds of one commit give the same bytes; the launcher stays small.
+// time, so that two builds of one commit give the same bytes; the launcher stays small; the
+// console build and the launcher import only Known DLLs.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Version.h"
+#include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowDriver.h"
@@ -67,6 +73,50 @@ DWORD LinkTime(const std::wstring& path) {
   return nt.FileHeader.TimeDateStamp;
 }
 
+// The DLLs named by the import table, in lower case; an image that cannot be read names "?".
+std::set<std::string> ImportedDlls(const std::wstring& path) {
+  // Other tests may be running the program meanwhile.
+  auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
+  std::string image(static_cast<size_t>(file.Size()), '\0');
+  file.ReadBuffer(image.data(), image.size());
+  const auto read = [&](size_t offset, void* to, size_t size) {
+    if (offset > image.size() || image.size() - offset < size) return false;
+    memcpy(to, image.data() + offset, size);
+    return true;
+  };
+  IMAGE_DOS_HEADER dos;
+  IMAGE_NT_HEADERS64 nt;
+  if (!read(0, &dos, sizeof dos) || dos.e_lfanew < 0 ||
+      !read(static_cast<size_t>(dos.e_lfanew), &nt, sizeof nt))
+    return {"?"};
+  const size_t sections = static_cast<size_t>(dos.e_lfanew) +
+                          offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                          nt.FileHeader.SizeOfOptionalHeader;
+  // Where an address of the loaded image lies in the file.
+  const auto fileOffset = [&](DWORD rva) -> size_t {
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+      IMAGE_SECTION_HEADER section;
+      if (!read(sections + i * sizeof section, &section, sizeof section)) break;
+      if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData)
+        return section.PointerToRawData + (rva - section.VirtualAddress);
+    }
+    return image.size();
+  };
+  std::set<std::string> dlls;
+  const DWORD table = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+  for (size_t at = fileOffset(table);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    IMAGE_IMPORT_DESCRIPTOR entry;
+    if (!read(at, &entry, sizeof entry)) return {"?"};
+    if (entry.Name == 0) break;
+    const size_t name = fileOffset(entry.Name);
+    if (name >= image.size()) return {"?"};
+    std::string dll = image.c_str() + name;
+    std::ranges::transform(dll, dll.begin(), [](unsigned char c) { return std::tolower(c); });
+    dlls.insert(dll);
+  }
+  return dlls;
+}
+
 class ShippedPrograms : public ::testing::Test {
  protected:
   ShippedPrograms() {
@@ -109,6 +159,23 @@ TEST_F(ShippedPrograms, LauncherStaysWithinItsBudget) {
   const std::string launcher = testsupport::ReadFile(dist + L"\\Parcelo.dat");
   ASSERT_FALSE(launcher.empty());
   EXPECT_LE(launcher.size(), size_t{256} * 1024);
+}
+
+// What a program imports is loaded before its first instruction: Known DLLs only, which come
+// from System32 wherever the program lies, and for the console build none that needs a
+// desktop. The shell, COM and the controls are loaded on first use (delay-import.sh).
+TEST_F(ShippedPrograms, ImportOnlyKnownDlls) {
+  const struct {
+    const wchar_t* program;
+    std::set<std::string> dlls;
+  } cases[] = {
+      {L"parcelo-build.exe", {"advapi32.dll", "kernel32.dll", "msvcrt.dll"}},
+      {L"Parcelo.dat", {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImportedDlls(dist + L"\\" + c.program), c.dlls)
+        << testing::PrintToString(std::wstring(c.program));
+  }
 }
 
 }  // namespace

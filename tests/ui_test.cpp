@@ -122,26 +122,6 @@ TEST(Application, TitleFromExecutableName) {
   }
 }
 
-TEST(Application, ErrorReportTextEndsInAFullStop) {
-  const struct {
-    const wchar_t* message;
-    const wchar_t* text;
-  } cases[] = {
-      {L"Cannot open file \"a.txt\". Access is denied",
-       L"Cannot open file \"a.txt\". Access is denied."},
-      {L"Готово.", L"Готово."},
-      {L"Что?", L"Что?."},  // "?" sorts after "." too
-      {L"Сбой!", L"Сбой!"},
-      {L"'x' is not a valid integer value", L"'x' is not a valid integer value."},
-      {L"100", L"100."},
-      {L"(a)", L"(a)"},
-      {L"", L""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ui::ErrorReportText(c.message), c.text) << c.message;
-  }
-}
-
 TEST(Application, DispatchReportsAnErrorAndGoesOn) {
   uitest::RecordingDialogs dialogs;
   ui::Application& app = uitest::TestApplication();

@@ -73,7 +73,7 @@ void Application::ShowException(std::exception_ptr error) {
   } catch (...) {
     message = L"Неизвестная ошибка";
   }
-  Dialogs().ShowMessageBox(ErrorReportText(message), title_, MB_OK | MB_ICONERROR);
+  Dialogs().ShowMessageBox(platform::ErrorReportText(message), title_, MB_OK | MB_ICONERROR);
 }
 
 HICON Application::MainIcon() const {
@@ -87,12 +87,6 @@ std::wstring TitleFromExecutableName(std::wstring_view fileName) {
   std::wstring title(fileName.substr(0, fileName.find(L'.')));
   if (title.size() > 1) CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
   return title;
-}
-
-std::wstring ErrorReportText(std::wstring_view message) {
-  std::wstring text(message);
-  if (!text.empty() && text.back() > L'.') text += L'.';
-  return text;
 }
 
 }  // namespace ui

@@ -40,9 +40,9 @@ class Application {
   // Shows the main form and runs the message loop until it is gone; returns WM_QUIT's code.
   int Run();
 
-  // The default error report of an exception thrown in a handler: the message, with "."
-  // appended when its last character sorts after ".", an error icon, one OK button and the
-  // title as caption. ui::Terminated shows nothing.
+  // The default error report of an exception thrown in a handler: its message as
+  // platform::ErrorReportText gives it, an error icon, one OK button and the title as caption.
+  // ui::Terminated shows nothing.
   void ShowException(std::exception_ptr error);
 
   // The executable's main icon (resource 1), shared, not to be destroyed.
@@ -58,9 +58,6 @@ class Application {
 // "Setup" of SETUP.EXE: the name up to its first ".", every character after the first in
 // lower case.
 std::wstring TitleFromExecutableName(std::wstring_view fileName);
-
-// The error report's text: "." appended when the last character sorts after ".".
-std::wstring ErrorReportText(std::wstring_view message);
 
 // Runs an event handler; an exception it throws ends it and is shown by the error report,
 // so that none crosses the Win32 callback that called it.

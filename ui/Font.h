@@ -4,23 +4,13 @@
 
 #include <string>
 
+#include "package/Font.h"
 #include "ui/Color.h"
 
 namespace ui {
 
-// A font as the forms describe it: face, size in points, style, character set, colour.
-struct Font {
-  std::wstring name = L"MS Sans Serif";
-  int size = 8;  // points
-  Color color = kWindowText;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeOut = false;
-  BYTE charset = RUSSIAN_CHARSET;
-
-  bool operator==(const Font&) const = default;
-};
+using Font = package::Font;
+static_assert(package::kRussianCharset == RUSSIAN_CHARSET);
 
 // The forms' own font: "MS Sans Serif", 8 points, Russian character set, window-text colour.
 inline Font DefaultFont() {

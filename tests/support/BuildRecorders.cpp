@@ -1,5 +1,7 @@
 #include "tests/support/BuildRecorders.h"
 
+#include <windows.h>
+
 namespace testsupport {
 
 void RecordingProgress::Show() {
@@ -30,8 +32,13 @@ void RecordingProgress::ProcessMessages() {
   log_.push_back(L"messages");
 }
 
+void RecordingProgress::WaitFor(const platform::Process& program) {
+  log_.push_back(L"wait");
+  program.WaitForEnd();
+}
+
 int RecordingDialogs::ShowMessageBox(std::wstring_view text, std::wstring_view caption,
-                                     UINT flags) {
+                                     unsigned flags) {
   log_.push_back(L"box:" + std::wstring(text) + L"|" + std::wstring(caption) + L"|" +
                  std::to_wstring(flags));
   return IDOK;

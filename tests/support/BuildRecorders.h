@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@ class QuietProgress : public builder::ProgressDisplay {
   void SetTotalBar(int) override {}
   void SetFileBar(int) override {}
   void ProcessMessages() override {}
+  void WaitFor(const platform::Process& program) override { program.WaitForEnd(); }
 };
 
 // Writes every call into the log and keeps what the window would show.
@@ -34,6 +34,8 @@ class RecordingProgress : public builder::ProgressDisplay {
   void SetTotalBar(int percent) override;
   void SetFileBar(int percent) override;
   void ProcessMessages() override;
+  // Logged as "wait", then waits without handling messages.
+  void WaitFor(const platform::Process& program) override;
 
   std::wstring phase, fileName;
   int total = 0, bar = 0;
@@ -46,13 +48,8 @@ class RecordingProgress : public builder::ProgressDisplay {
 class RecordingDialogs : public builder::DialogService {
  public:
   explicit RecordingDialogs(Log& log) : log_(log) {}
-  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, UINT flags) override;
+  int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned flags) override;
   void ShowMessage(std::wstring_view text) override;
-  // The build shows no pickers.
-  bool RunOpenDialog(ui::OpenDialog&) override { return false; }
-  bool RunSaveDialog(ui::SaveDialog&) override { return false; }
-  bool RunFontDialog(ui::Font&) override { return false; }
-  std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 
  private:
   Log& log_;
