@@ -58,7 +58,9 @@ class Spread {
 inline constexpr int kRounds = 5;
 
 // A measured run and the baseline it is divided by, taken in turns (baseline first), so that
-// a busy moment of the machine or a disk still writing back falls on both alike.
+// a busy moment of the machine or a disk still writing back falls on both alike. Both are
+// warmed up once first, as the launcher's starts are: the first run pays for what an earlier
+// case left in the caches and on the disk.
 struct Turns {
   Spread measured;
   Spread baseline;
@@ -67,6 +69,8 @@ struct Turns {
 
 inline Turns TakeTurns(const std::function<double()>& baseline,
                        const std::function<double()>& measured, int rounds = kRounds) {
+  baseline();
+  measured();
   Turns turns;
   for (int round = 0; round < rounds; ++round) {
     turns.baseline.Add(baseline());

@@ -1,5 +1,5 @@
-// The package build against a plain block copy of the same source files into one file, each
-// way of building in turns with a baseline copy of its own rounds.
+// The package build, folder and one-file kinds, against a plain block copy of the same source
+// files into one file; each way of building takes turns with a baseline copy of its own.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -61,13 +61,15 @@ double BuildSeconds(builder::Project project) {
   bool closed = false;
   builder::BuildHost host{
       .progress = progress, .dialogs = dialogs, .closeBuilder = [&] { closed = true; }};
-  const std::wstring dataPath =
-      platform::IncludeTrailingBackslash(project.outputFolder) + package::kDataName;
+  const std::wstring prefix = platform::IncludeTrailingBackslash(project.outputFolder);
+  // The one file is the setup file; the folder kind's big file is data.dat.
+  const std::wstring written =
+      prefix + (project.oneFile ? project.setupFileName : std::wstring(package::kDataName));
   bench::Stopwatch clock;
   builder::BuildPackage(std::move(project), host);
   const double seconds = clock.Seconds();
   if (!closed) throw platform::Error(L"the build stopped: " + dialogs.last);
-  platform::RemoveFile(dataPath);
+  platform::RemoveFile(written);
   return seconds;
 }
 
@@ -161,12 +163,23 @@ bench::Turns ConsoleBuildTurns(const bench::Sources& sources, const builder::Pro
 int main() {
   try {
     const std::wstring here = platform::CurrentDirectory();
+    // The one-file kind needs a launcher that ends with its image: the shipped one.
+    const std::wstring exe = platform::ExecutablePath();
+    const std::wstring oneFileStart = here + L"\\onefile-start";
+    platform::ForceDirectories(oneFileStart);
+    if (!CopyFileW(
+            platform::FullPath(exe.substr(0, exe.find_last_of(L'\\')) + L"\\..\\dist\\Parcelo.dat")
+                .c_str(),
+            (oneFileStart + L"\\Parcelo.dat").c_str(), FALSE))
+      throw platform::Error(L"no shipped Parcelo.dat beside the benchmark");
     {
       auto launcher = platform::FileStream::Create(here + L"\\Parcelo.dat");
       const std::vector<char> bytes(kTemplateSize, 'L');
       launcher.WriteBuffer(bytes.data(), bytes.size());
     }
-    for (const bench::Case& c : bench::kCases) {
+    // The 1 GiB case last: the disk is busy with its gigabytes for a while after they are
+    // deleted, which the first rounds of the next case would pay for.
+    for (const bench::Case& c : {bench::kCases[1], bench::kCases[2], bench::kCases[0]}) {
       const bench::Sources sources = bench::MakeSources(here, c);
       const std::wstring name(c.name, c.name + strlen(c.name));
       builder::Project fields;
@@ -193,6 +206,23 @@ int main() {
           build.baseline.Median(), build.Ratio(), bench::PeakWorkingSetMb(),
           bench::SpreadFields(build).c_str());
       std::fflush(stdout);
+      // The one-file kind where its goals are set: one large file, many small ones.
+      if (std::string_view(c.name) != "50k") {
+        const bench::Turns oneFile = bench::TakeTurns(baseline, [&] {
+          builder::Project project = fields;
+          project.entries = sources.entries;
+          project.oneFile = true;
+          project.startDirectory = oneFileStart;
+          return BuildSeconds(std::move(project));
+        });
+        std::printf(
+            "build-onefile case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f "
+            "ratio=%.2f peak_mb=%.1f %s\n",
+            c.name, c.files, static_cast<long long>(sources.totalBytes), oneFile.measured.Median(),
+            oneFile.baseline.Median(), oneFile.Ratio(), bench::PeakWorkingSetMb(),
+            bench::SpreadFields(oneFile).c_str());
+        std::fflush(stdout);
+      }
       if (std::string_view(c.name) != "20k") continue;
       const bench::Turns window = WindowBuildTurns(sources, fields, baseline);
       std::printf(

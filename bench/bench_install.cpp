@@ -12,6 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/InstallCases.h"
 #include "package/BlockCopy.h"
+#include "package/Crc32c.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"
 #include "setup/FileWriters.h"
@@ -80,14 +81,15 @@ double Install(const std::wstring& packageFolder, const std::wstring& root, Writ
 
 // The build bench's cases, those of many files cut to their first files: each round writes
 // and deletes every file twice, one file costing about a millisecond under Wine, and five
-// rounds of 20,000 and 50,000 files would take a quarter of an hour.
+// rounds of 20,000 and 50,000 files would take a quarter of an hour. The 1 GiB case last, as
+// in the build bench.
 struct InstallCase {
   const bench::Case& sources;
   const char* name;
   int files;
 };
 const InstallCase kInstallCases[] = {
-    {bench::kCases[0], "1g", 1}, {bench::kCases[1], "5k", 5000}, {bench::kCases[2], "10k", 10000}};
+    {bench::kCases[1], "5k", 5000}, {bench::kCases[2], "10k", 10000}, {bench::kCases[0], "1g", 1}};
 
 bench::Sources FirstFiles(bench::Sources sources, int files) {
   sources.entries.resize(static_cast<size_t>(files));
@@ -97,9 +99,33 @@ bench::Sources FirstFiles(bench::Sources sources, int files) {
   return sources;
 }
 
+// CRC32C of 64 MiB in memory, by the processor's instruction and by the table: a one-file
+// package checks every byte it installs so.
+void PrintCrc32cSpeed() {
+  std::vector<unsigned char> bytes(size_t{64} << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 31 + 7);
+  for (bool instruction : {true, false}) {
+    if (instruction && !package::Crc32cInstructionAvailable()) continue;
+    package::UseCrc32cInstruction(instruction);
+    double seconds = 1e9;
+    uint32_t crc = 0;
+    for (int round = 0; round < 3; ++round) {
+      bench::Stopwatch clock;
+      crc = package::Crc32c(0, bytes.data(), bytes.size());
+      seconds = std::min(seconds, clock.Seconds());
+    }
+    std::printf("crc32c path=%s bytes=%zu seconds=%.4f gb_per_s=%.2f crc=%08x\n",
+                instruction ? "instruction" : "table", bytes.size(), seconds,
+                bytes.size() / seconds / 1e9, crc);
+  }
+  package::UseCrc32cInstruction(true);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
+  PrintCrc32cSpeed();
   const std::wstring work = platform::CurrentDirectory();
   for (const InstallCase& c : kInstallCases) {
     const std::wstring name(c.name, c.name + strlen(c.name));

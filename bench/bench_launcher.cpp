@@ -1,7 +1,8 @@
-// The shipped launcher, Parcelo.dat, as the end user meets it: its start in a package folder
-// until page 1 is on screen, against a bare window of ours; and the installation of the
-// 20,000-file case through its real window, "Установить" to "Готово", against the bare cut of
-// the same data.dat.
+// The shipped launcher, Parcelo.dat, as the end user meets it: its start in a package folder,
+// and as a one-file setup file of 1 GiB, until page 1 is on screen, against a bare window of
+// ours; and the installation of the 20,000-file case through its real window, "Установить"
+// to "Готово", from the folder package and from the one-file setup file, against the bare
+// cut of the same data.dat.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "package/SetupIni.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "tests/support/OneFileSetup.h"
 
 namespace {
 
@@ -172,6 +174,35 @@ double InstallThroughWindow(const std::wstring& launcher, const std::wstring& pa
   return seconds;
 }
 
+// Starts of `exe` in `folder` against the bare window's, alternating: a busy moment of the
+// machine falls on both alike. Both are warmed up once first (the first start of any program
+// pays for the disk and the prefix).
+void PrintStarts(const char* what, const std::wstring& exe, const std::wstring& folder,
+                 const std::wstring& bare, int64_t bytes) {
+  StartSeconds(exe, folder, true);
+  StartSeconds(bare, folder, false);
+  bench::Spread start, baselineStart;
+  for (int round = 0; round < kStarts; ++round) {
+    start.Add(StartSeconds(exe, folder, true));
+    baselineStart.Add(StartSeconds(bare, folder, false));
+  }
+  std::printf(
+      "%s bytes=%lld starts=%d start_median=%.4f start_min=%.4f start_max=%.4f "
+      "baseline_median=%.4f baseline_min=%.4f baseline_max=%.4f ratio=%.3f\n",
+      what, static_cast<long long>(bytes), kStarts, start.Median(), start.Min(), start.Max(),
+      baselineStart.Median(), baselineStart.Min(), baselineStart.Max(),
+      start.Median() / baselineStart.Median());
+  std::fflush(stdout);
+}
+
+// A one-file setup file of the launcher and a folder package, made anew: the launcher changes
+// from build to build.
+void MakeOneFile(const std::wstring& launcher, const std::wstring& packageFolder,
+                 const std::wstring& setupFile) {
+  platform::ForceDirectories(setupFile.substr(0, setupFile.rfind(L'\\')));
+  testsupport::MakeOneFileSetup(launcher, packageFolder, setupFile);
+}
+
 }  // namespace
 
 int main() {
@@ -186,22 +217,19 @@ int main() {
     bench::MakePackage(smallPackage, smallSources);
     CopyFileW(shipped.c_str(), (smallPackage + L"\\Setup.exe").c_str(), FALSE);
 
-    // Warm both up once (the first start of any program pays for the disk and the prefix),
-    // then alternate, so that a busy moment of the machine falls on both alike.
-    StartSeconds(smallPackage + L"\\Setup.exe", smallPackage, true);
-    StartSeconds(bare, smallPackage, false);
-    bench::Spread start, baselineStart;
-    for (int round = 0; round < kStarts; ++round) {
-      start.Add(StartSeconds(smallPackage + L"\\Setup.exe", smallPackage, true));
-      baselineStart.Add(StartSeconds(bare, smallPackage, false));
-    }
     const auto bytes = static_cast<long long>(platform::FileStream::OpenRead(shipped).Size());
-    std::printf(
-        "launcher bytes=%lld starts=%d start_median=%.4f start_min=%.4f start_max=%.4f "
-        "baseline_median=%.4f baseline_min=%.4f baseline_max=%.4f ratio=%.3f\n",
-        bytes, kStarts, start.Median(), start.Min(), start.Max(), baselineStart.Median(),
-        baselineStart.Min(), baselineStart.Max(), start.Median() / baselineStart.Median());
-    std::fflush(stdout);
+    PrintStarts("launcher", smallPackage + L"\\Setup.exe", smallPackage, bare, bytes);
+
+    // The 1 GiB case as one setup file, started from an empty download folder.
+    const bench::Case& large = bench::kCases[0];
+    const std::wstring largePackage = work + L"\\install-package-1g";
+    bench::MakePackage(largePackage, bench::MakeSources(work, large));
+    const std::wstring download = work + L"\\launcher-onefile-1g";
+    const std::wstring largeSetup = download + L"\\Setup.exe";
+    MakeOneFile(shipped, largePackage, largeSetup);
+    // Closed again before the starts, which it would keep out.
+    const int64_t largeBytes = platform::FileStream::OpenRead(largeSetup).Size();
+    PrintStarts("launcher-onefile case=1g", largeSetup, download, bare, largeBytes);
 
     const bench::Case& c = bench::kCases[1];  // 20k
     const bench::Sources sources = bench::MakeSources(work, c);
@@ -226,6 +254,23 @@ int main() {
     std::printf("install-window case=%s files=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.3f\n",
                 c.name, static_cast<long long>(installed.files), seconds, baseline,
                 seconds / baseline);
+    std::fflush(stdout);
+
+    // The same package as one setup file, against the same bare cut.
+    const std::wstring oneFileDownload = work + L"\\launcher-onefile-20k";
+    const std::wstring oneFileSetup = oneFileDownload + L"\\Setup.exe";
+    MakeOneFile(shipped, packageFolder, oneFileSetup);
+    seconds = 1e9;
+    for (int round = 0; round < 2; ++round) {
+      bench::Walk(installRoot, true);
+      seconds = std::min(seconds, InstallThroughWindow(oneFileSetup, oneFileDownload, installRoot));
+      installed = bench::Walk(installRoot, false);
+    }
+    bench::Walk(installRoot, true);
+    std::printf(
+        "install-window-onefile case=%s files=%lld seconds=%.3f baseline_seconds=%.3f "
+        "ratio=%.3f\n",
+        c.name, static_cast<long long>(installed.files), seconds, baseline, seconds / baseline);
   } catch (const platform::Error& e) {
     std::printf("launcher-error message=%s\n", e.what());
     return 1;

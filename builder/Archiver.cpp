@@ -17,6 +17,9 @@
 namespace builder {
 namespace {
 
+using platform::IsBlank;
+using platform::Trimmed;
+
 constexpr wchar_t kOpenCommandKey[] = L"software\\classes\\winrar\\shell\\open\\command";
 constexpr wchar_t kArchiverName[] = L"WinRAR.exe";
 constexpr wchar_t kStarting[] = L"Запускается WinRAR...";
@@ -27,16 +30,6 @@ class MachineArchiverRegistry : public ArchiverRegistry {
     return platform::ReadDefaultValue(HKEY_LOCAL_MACHINE, kOpenCommandKey);
   }
 };
-
-bool IsBlank(wchar_t c) {
-  return c == L' ' || c == L'\t';
-}
-
-std::wstring_view Trimmed(std::wstring_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Where the first ".exe" (any case) that ends a word stops, or npos.
 size_t EndOfProgram(std::wstring_view text) {

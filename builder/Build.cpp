@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "builder/ArchiverFiles.h"
+#include "builder/OneFileBuild.h"
+#include "builder/PackageParts.h"
 #include "package/AnsiText.h"
-#include "package/BlockCopy.h"
-#include "package/Convert.h"
 #include "package/SetupIni.h"
 #include "package/TextFile.h"
 #include "platform/FileStream.h"
@@ -32,7 +32,6 @@ constexpr wchar_t kNoRoom[] =
     L"Ни на одном из ваших дисков нет достаточного\rсвободного места для создания установки";
 // Its first letter is the Latin "C" (U+0043), as the program has always shown it.
 constexpr wchar_t kWritingIni[] = L"Cоздание файла INI...";
-constexpr wchar_t kWritingData[] = L"Создание файла с программой...";
 constexpr wchar_t kBuilt[] = L"Установочная программа создана";
 
 constexpr wchar_t kTemplateName[] = L"Parcelo.dat";
@@ -75,40 +74,6 @@ std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
   return L"Имя файла установки \"" + name +
          L"\" нельзя использовать: введите только имя файла, без папки, например Setup.exe";
 }
-
-}  // namespace
-
-std::optional<std::wstring> AnsiProblem(const Project& project) {
-  const auto problem = [](std::wstring_view where, std::wstring_view text) {
-    return std::wstring(where) + L" \"" + std::wstring(text) +
-           L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
-           L". Такой текст нельзя записать в файлы установки";
-  };
-  const std::pair<const wchar_t*, const std::wstring*> fields[] = {
-      {L"В названии продукта", &project.productName},
-      {L"В названии фирмы", &project.companyName},
-      {L"В пути установки по умолчанию", &project.defaultPath},
-      {L"В имени шрифта информации", &project.readMe.font.name},
-      {L"В имени шрифта лицензии", &project.license.font.name},
-  };
-  for (const auto& [where, text] : fields)
-    if (!package::HasAnsiForm(*text)) return problem(where, *text);
-  for (const package::FileEntry& entry : project.entries)
-    if (!package::HasAnsiForm(entry.relativeName))
-      return problem(L"В имени файла из списка", entry.relativeName);
-  const std::pair<const wchar_t*, const TextPage*> pages[] = {
-      {L"В тексте информации", project.useReadMe ? &project.readMe : nullptr},
-      {L"В тексте лицензии", project.useLicense ? &project.license : nullptr},
-  };
-  for (const auto& [where, page] : pages) {
-    if (page == nullptr) continue;
-    for (const std::wstring& line : page->lines)
-      if (!package::HasAnsiForm(line)) return problem(where, line);
-  }
-  return std::nullopt;
-}
-
-namespace {
 
 // A name that the self-extractor's script would take apart or cut short.
 bool UnfitForScript(std::wstring_view name) {
@@ -154,6 +119,7 @@ std::wstring_view NamePart(std::wstring_view path) {
 // Files of the output folder that the build writes, or that the archiver step writes and
 // removes, apart from the setup file.
 std::vector<std::wstring> PackageFileNames(const Project& project) {
+  if (project.oneFile) return {};
   std::vector<std::wstring> names{package::kSetupIniName, package::kDataName};
   if (project.useReadMe || project.archiverMode) names.emplace_back(package::kReadMeName);
   if (project.useLicense || project.archiverMode) names.emplace_back(package::kLicenseName);
@@ -162,6 +128,10 @@ std::vector<std::wstring> PackageFileNames(const Project& project) {
     names.emplace_back(kCommentFileName);
   }
   return names;
+}
+
+std::wstring TemplatePath(const Project& project) {
+  return platform::IncludeTrailingBackslash(project.startDirectory) + kTemplateName;
 }
 
 // The build replaces the files of its output folder: none of them may be one of the files
@@ -183,6 +153,10 @@ std::optional<std::wstring> OverwriteProblem(const Project& project, const std::
     }
   }
   written.insert(written.end(), setupFiles.begin(), setupFiles.end());
+  // The one setup file would take the place of the launcher it starts with.
+  if (project.oneFile && SamePath(setupFiles.front(), TemplatePath(project)))
+    return L"Файл установки \"" + setupFiles.front() +
+           L"\" заменил бы шаблон программы установки. Выберите другое имя или другую папку";
   for (const package::FileEntry& entry : project.entries) {
     const std::wstring_view name = NamePart(entry.relativeName);
     for (const std::wstring& target : written) {
@@ -220,45 +194,12 @@ class PackageWriter {
     // Neither outcome is examined: a folder or file that could not be made fails the save.
     platform::ForceDirectories(prefix_);
     platform::TryCreateEmptyFile(path);
-    const package::PackageDescription description{
-        .productName = project_.productName,
-        .companyName = project_.companyName,
-        .defaultPath = project_.defaultPath,
-        .useReadMe = project_.useReadMe,
-        .useLicense = project_.useLicense,
-        .entries = project_.entries,
-        .totalSize = totalSize,
-        .readMeFont = project_.readMe.font,
-        .licenseFont = project_.license.font,
-    };
-    const auto count = static_cast<int64_t>(project_.entries.size());
-    package::ComposeSetupIni(description, [&](int32_t n) {
-      progress_.SetTotalBar(package::Percent(n, count));
-      progress_.ProcessMessages();
-    }).SaveTo(path);
+    ComposeProjectIni(project_, totalSize, progress_).SaveTo(path);
   }
 
   void WriteData(int64_t totalSize) {
     auto data = platform::FileStream::Create(prefix_ + package::kDataName);
-    progress_.SetPhase(kWritingData);
-    int64_t copied = 0;
-    const package::WholeCopyNotify blockCopied = [&](int64_t position, int64_t length) {
-      copied += package::kCopyBlockSize;
-      progress_.SetTotalBar(package::Percent(copied, totalSize));
-      progress_.SetFileBar(package::Percent(position, length));
-      progress_.ProcessMessages();
-    };
-    for (const package::FileEntry& entry : project_.entries) {
-      progress_.SetFileName(entry.relativeName);
-      progress_.ProcessMessages();
-      const std::wstring path = package::SourcePath(entry);
-      auto source = platform::FileStream::OpenRead(path);
-      // setup.ini already promises the listed size; other bytes would shift every later entry.
-      const int64_t listedSize = package::StrToInt(entry.sizeText);
-      const int64_t actualSize = source.Size();
-      if (actualSize != listedSize) throw SourceChangedError(path, listedSize, actualSize);
-      copied += package::CopyWhole(source, data, Buffer(), blockCopied);
-    }
+    CopyPayload(project_.entries, totalSize, data, Buffer(), progress_);
   }
 
   void WriteTextPages() {
@@ -270,8 +211,7 @@ class PackageWriter {
 
   // Byte for byte; a template that does not fit the buffer goes through it in pieces.
   void CopyLauncher() {
-    auto source = platform::FileStream::OpenRead(
-        platform::IncludeTrailingBackslash(project_.startDirectory) + kTemplateName);
+    auto source = platform::FileStream::OpenRead(TemplatePath(project_));
     auto copy = platform::FileStream::Create(prefix_ + launcherCopyName_);
     for (int64_t left = source.Size(); left > 0;) {
       const auto piece = static_cast<size_t>(std::min<int64_t>(left, kCopyBufferSize));
@@ -290,6 +230,31 @@ class PackageWriter {
   ProgressDisplay& progress_;
   std::unique_ptr<std::byte[]> buffer_;
 };
+
+std::vector<std::byte> ReadWhole(const std::wstring& path) {
+  auto file = platform::FileStream::OpenRead(path);
+  std::vector<std::byte> bytes(static_cast<size_t>(file.Size()));
+  file.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// The one setup file, from the same setup.ini and texts as the folder package's.
+void WriteOneFilePackage(const Project& project, std::span<const std::byte> launcher,
+                         const std::wstring& outputPrefix, int64_t totalSize,
+                         ProgressDisplay& progress) {
+  platform::ForceDirectories(outputPrefix);
+  const package::IniWriter setupIni = ComposeProjectIni(project, totalSize, progress);
+  const std::string readMe = project.useReadMe ? package::LinesText(project.readMe.lines) : "";
+  const std::string license = project.useLicense ? package::LinesText(project.license.lines) : "";
+  WriteOneFile(
+      outputPrefix + project.setupFileName,
+      {.launcher = launcher,
+       .setupIni = setupIni.Bytes(),
+       .readMe = project.useReadMe ? std::optional<std::string_view>(readMe) : std::nullopt,
+       .license = project.useLicense ? std::optional<std::string_view>(license) : std::nullopt,
+       .entries = project.entries},
+      progress);
+}
 
 }  // namespace
 
@@ -326,6 +291,8 @@ std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& 
 }
 
 BuildOutcome BuildPackage(Project project, BuildHost& host) {
+  if (project.oneFile && project.archiverMode)
+    throw platform::Error(L"Один файл установки и SFX - RAR архив выбраны вместе");
   const std::wstring launcherCopyName = LauncherCopyName(project);
   if (const wchar_t* problem = ProjectProblem(project)) {
     host.dialogs.ShowMessageBox(problem, kErrorCaption, MB_OK | MB_ICONSTOP);
@@ -335,6 +302,16 @@ BuildOutcome BuildPackage(Project project, BuildHost& host) {
   std::optional<std::wstring> problem = SetupNameProblem(project.setupFileName);
   if (!problem) problem = AnsiProblem(project);
   if (!problem) problem = OverwriteProblem(project, outputPrefix, launcherCopyName);
+  const int64_t totalSize = TotalSize(project.entries);
+  // The launcher is read first: the one setup file starts with it.
+  std::vector<std::byte> launcher;
+  if (!problem && project.oneFile) {
+    problem = OneFileSizeProblem(totalSize);
+    if (!problem) {
+      launcher = ReadWhole(TemplatePath(project));
+      problem = OneFileLauncherProblem(launcher, TemplatePath(project));
+    }
+  }
   if (problem) {
     host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
     return BuildOutcome::kRefused;
@@ -350,7 +327,6 @@ BuildOutcome BuildPackage(Project project, BuildHost& host) {
 
   host.progress.ProcessMessages();
   // The drive with the most room stands for all: the output folder's own is not asked.
-  const int64_t totalSize = TotalSize(project.entries);
   if (totalSize > host.drives.FreeSpace(MostFreeDrive(host.drives))) {
     host.dialogs.ShowMessage(kNoRoom);
     return BuildOutcome::kNoRoom;
@@ -358,11 +334,15 @@ BuildOutcome BuildPackage(Project project, BuildHost& host) {
 
   host.progress.Show();
   host.progress.SetPhase(kWritingIni);
-  PackageWriter writer(project, outputPrefix, launcherCopyName, host.progress);
-  writer.WriteSetupIni(totalSize);
-  writer.WriteData(totalSize);
-  writer.WriteTextPages();
-  writer.CopyLauncher();
+  if (project.oneFile) {
+    WriteOneFilePackage(project, launcher, outputPrefix, totalSize, host.progress);
+  } else {
+    PackageWriter writer(project, outputPrefix, launcherCopyName, host.progress);
+    writer.WriteSetupIni(totalSize);
+    writer.WriteData(totalSize);
+    writer.WriteTextPages();
+    writer.CopyLauncher();
+  }
   std::wstring built = kBuilt;
   if (project.archiverMode) {
     const std::wstring archive =

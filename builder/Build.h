@@ -56,10 +56,6 @@ std::wstring LauncherCopyName(const Project& project);
 // a folder typed in full stays as typed, and a bare drive ("C:") is its root.
 std::wstring OutputPrefix(const std::wstring& outputFolder, const std::wstring& startDirectory);
 
-// The first text of the project with no form in the ANSI code page, which a package file
-// must hold, as the build names it; nothing when every such text has one.
-std::optional<std::wstring> AnsiProblem(const Project& project);
-
 // How a build ended that threw nothing.
 enum class BuildOutcome {
   kBuilt,    // announced, and the builder closed
@@ -70,7 +66,8 @@ enum class BuildOutcome {
 // The "OK" of the builder: checks the project, then writes the package into its output
 // folder with progress on `host.progress`, announces it and closes the builder. A refused
 // project ends with a message box and nothing written. File errors are thrown and leave
-// whatever was written so far, with the progress display as it last stood.
+// whatever was written so far, with the progress display as it last stood; the one-file kind
+// (project.oneFile) writes only its setup file, which a thrown error leaves as it was.
 BuildOutcome BuildPackage(Project project, BuildHost& host);
 
 }  // namespace builder

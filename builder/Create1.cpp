@@ -88,7 +88,7 @@ void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
 }  // namespace
 
 TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
-    : ui::Form(app, {.caption = L"Создать программу установки - Morvane Parcelo 1.2.1",
+    : ui::Form(app, {.caption = L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W,
                      .bounds = {200, 110, 542, 366}}),
       app_(app),
       registry_(registry) {
@@ -118,9 +118,11 @@ TForm1::TForm1(ui::Application& app, const builder::ArchiverRegistry& registry)
   RadioButton1.OnClick = [this] { RadioButton1Click(); };
   RadioButton2.OnClick = [this] { RadioButton2Click(); };
   Button11.OnClick = [this] { Button11Click(); };
+  CheckBox4.OnClick = [this] { CheckBox4Click(); };
   ListView1.OnKeyDown = [this](WORD key) { ListView1KeyDown(key); };
   DropTarget1.OnDragOver = [this](const ui::FileDrag& drag) { return FormDragOver(drag); };
   DropTarget1.OnDrop = [this](const ui::FileDrag& drag) { FormDragDrop(drag); };
+  OnCloseQuery = [this] { return FormCloseQuery(); };
   OnDestroy = [this] { DropTarget1.Revoke(); };
   ListView1.OnGetText = [this](int row, int column) -> std::wstring {
     const package::FileEntry& entry = fileList_.Entry(row);
@@ -160,10 +162,19 @@ void TForm1::Button1Click() {
                           .dialogs = dialogs,
                           .closeBuilder =
                               [this] {
-                                if (ConfirmClose()) Close();
+                                if (!ConfirmClose()) return;
+                                closeConfirmed_ = true;
+                                Close();
                               },
                           .runArchiver = builder::RunArchiver};
   builder::BuildPackage(CurrentProject(), host);
+}
+
+// Windows asks before a log-off or a shut-down: as the close box asks. A window that is to
+// stay open answers no, and the session waits.
+LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION) return FormCloseQuery();
+  return ui::Form::WndProc(message, wParam, lParam);
 }
 
 // The author pressed "Выход".
@@ -238,6 +249,7 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::CheckBox3Click() {
+  if (CheckBox3.Checked()) CheckBox4.SetChecked(false);
   if (!CheckBox3.Checked()) {
     RadioButton1.SetChecked(true);
     EnableAll({&RadioButton1, &RadioButton2, &Button11, &Edit1}, false);
@@ -278,6 +290,11 @@ void TForm1::Button11Click() {
   if (OpenDialog1.Execute()) Edit1.SetText(OpenDialog1.FileName());
 }
 
+// One file needs no archiver: the two kinds are alternatives.
+void TForm1::CheckBox4Click() {
+  if (CheckBox4.Checked()) CheckBox3.SetChecked(false);
+}
+
 void TForm1::UsePage(bool used, ui::Memo& memo, ui::Button& load, ui::Button& font) {
   memo.SetEnabled(used);
   load.SetEnabled(used);
@@ -292,7 +309,7 @@ void TForm1::LoadText(ui::Memo& memo) {
 }
 
 void TForm1::LoadTextFile(ui::Memo& memo, const std::wstring& path) {
-  memo.SetLines(package::LoadLines(path));
+  memo.SetLines(package::LoadAuthorLines(path));
 }
 
 void TForm1::ChooseFont(ui::Memo& memo) {
@@ -338,9 +355,13 @@ void TForm1::UpdateTotals() {
 }
 
 TForm1::Busy::Busy(TForm1& form) : form_(form) {
-  if (form_.busy_++ == 0) form_.ProjectCommands.SetEnabled(false);
+  if (form_.busy_++ > 0) return;
+  form_.ProjectCommands.SetEnabled(false);
+  EnableAll({&form_.CheckBox3, &form_.CheckBox4}, false);
 }
 
 TForm1::Busy::~Busy() {
-  if (--form_.busy_ == 0 && !form_.Destroyed()) form_.ProjectCommands.SetEnabled(true);
+  if (--form_.busy_ > 0 || form_.Destroyed()) return;
+  form_.ProjectCommands.SetEnabled(true);
+  EnableAll({&form_.CheckBox3, &form_.CheckBox4}, true);
 }

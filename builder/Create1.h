@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "Version.h"
 #include "builder/Archiver.h"
 #include "builder/FileList.h"
 #include "builder/Project.h"
@@ -55,6 +56,8 @@ class TForm1 : public ui::Form {
   ui::RadioButton RadioButton2{&GroupBox1, {16, 50, 150, 17}, L"Другая папка:"};
   ui::Edit Edit1{&GroupBox1, {16, 74, 185, 21}};
   ui::Button Button11{&GroupBox1, {205, 74, 21, 21}, L"..."};
+  // Added below the archiver group: the one-file kind, the other choice than the archiver.
+  ui::CheckBox CheckBox4{&TabSheet1, {282, 125, 225, 17}, L"Один файл установки (без архиватора)"};
 
   ui::TabSheet TabSheet2{&PageControl1, L"Файлы"};
   ui::Button Button3{&TabSheet2, {8, 16, 121, 25}, L"Добавить файлы"};
@@ -82,7 +85,7 @@ class TForm1 : public ui::Form {
   ui::Button Button9{&TabSheet5, {20, 219, 137, 25}, L"Загрузить из файла..."};
   ui::Button Button10{&TabSheet5, {165, 219, 137, 25}, L"Изменить шрифт..."};
 
-  ui::Label Label3{this, {8, 341, 0, 13}, L"© 2026 Morvane. Parcelo 1.2.1"};
+  ui::Label Label3{this, {8, 341, 0, 13}, L"© 2026 Morvane. Parcelo " PARCELO_VERSION_W};
   ui::Button Button1{this, {378, 334, 75, 25}, L"OK"};
   ui::Button Button2{this, {461, 334, 75, 25}, L"Выход"};
 
@@ -104,6 +107,9 @@ class TForm1 : public ui::Form {
   // Needs OLE on this thread (ui::OleSession).
   ui::FileDropTarget DropTarget1{*this};
 
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  private:
   void FormCreate();
   void Button1Click();       // "OK": the build
@@ -122,9 +128,13 @@ class TForm1 : public ui::Form {
   void RadioButton1Click();  // "Стандартная папка"
   void RadioButton2Click();  // "Другая папка:"
   void Button11Click();      // "..." beside the archiver path
+  void CheckBox4Click();     // "Один файл установки (без архиватора)"
   void OpenProjectClick();     // "Открыть проект..."
   void SaveProjectClick();     // "Сохранить проект"
   void SaveProjectAsClick();   // "Сохранить проект как..."
+  // Before the window closes by any way but a build's own: whether to go on, after saving
+  // the changed project if the author wants; Cancel keeps it open.
+  bool FormCloseQuery();
   bool FormDragOver(const ui::FileDrag& drag);
   void FormDragDrop(const ui::FileDrag& drag);
   void ListView1KeyDown(WORD key);
@@ -157,7 +167,9 @@ class TForm1 : public ui::Form {
   bool ConfirmReplace();
   // After a successful build, before the builder closes: false keeps it open.
   bool ConfirmClose();
-  // The enabled memo whose window lies under a screen point, or nullptr.
+  // Saves into the project's file; false when that failed (reported), so that nothing is lost.
+  bool SaveBeforeClosing();
+  // The memo shown under a screen point, used or not, or nullptr.
   ui::Memo* MemoAt(POINT point);
   // After each added row: the view and labels follow when the queue is serviced.
   void RowAdded();
@@ -170,12 +182,13 @@ class TForm1 : public ui::Form {
   builder::FileList fileList_;
   TForm2* progressWindow_ = nullptr;
   bool building_ = false;
+  bool closeConfirmed_ = false;  // the build's close has asked its own question
   std::wstring projectPath_;
   // The folder of the last project opened or saved: where the project dialogs start.
   std::wstring projectFolder_;
   builder::ProjectFile unchanged_;  // as opened or saved, or as the window started
-  // While an add, a build or a reopening runs (a Busy lives): the project commands are
-  // greyed and drops refused.
+  // While an add, a build or a reopening runs (a Busy lives): the project commands and the
+  // two kinds' check boxes are greyed and drops refused.
   class Busy {
    public:
     explicit Busy(TForm1& form);

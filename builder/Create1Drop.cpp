@@ -15,20 +15,23 @@ bool IsProjectFile(const std::wstring& path) {
 ui::Memo* TForm1::MemoAt(POINT point) {
   for (ui::Memo* memo : {&Memo1, &Memo2}) {
     RECT bounds;
-    if (memo->Enabled() && IsWindowVisible(memo->Handle()) &&
-        GetWindowRect(memo->Handle(), &bounds) && PtInRect(&bounds, point))
+    if (IsWindowVisible(memo->Handle()) && GetWindowRect(memo->Handle(), &bounds) &&
+        PtInRect(&bounds, point))
       return memo;
   }
   return nullptr;
 }
 
 // Asked as files are dragged over the window: nothing is taken while an add, a build or a
-// reopening runs, nor while a dialog of the window is open; a used text page takes one file,
-// its text.
+// reopening runs, nor while a dialog of the window is open; a project is taken anywhere; the
+// memo of a used text page takes one file, its text, and that of a page not used nothing, so
+// that a text meant for it does not go into the list.
 bool TForm1::FormDragOver(const ui::FileDrag& drag) {
   if (busy_ || !Enabled()) return false;
-  if (MemoAt(drag.point))
-    return drag.paths.size() == 1 && !platform::DirectoryExists(drag.paths.front());
+  if (drag.paths.size() == 1 && IsProjectFile(drag.paths.front())) return true;
+  if (const ui::Memo* memo = MemoAt(drag.point))
+    return memo->Enabled() && drag.paths.size() == 1 &&
+           !platform::DirectoryExists(drag.paths.front());
   return true;
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr wchar_t kProjectFilter[] = L"Проекты Parcelo (*.parcelo)|*.parcelo|Все файлы (*.*)|*.*";
 constexpr wchar_t kProjectCaption[] = L"Проект";
+constexpr wchar_t kCloseQuestion[] = L"Сохранить изменения в проекте?";
 
 std::wstring NameOf(const std::wstring& path) {
   return path.substr(path.find_last_of(L'\\') + 1);
@@ -33,6 +34,7 @@ builder::ProjectFile TForm1::ProjectState() const {
           .archiverFolder = RadioButton2.Checked() ? builder::ArchiverFolder::Other
                                                    : builder::ArchiverFolder::Standard,
           .archiverPath = Edit1.Text(),
+          .oneFile = CheckBox4.Checked(),
           .files = fileList_.Record()};
 }
 
@@ -90,6 +92,7 @@ void TForm1::ApplyProject(const builder::ProjectFile& project) {
     if (project.archiverMode) RadioButton2.SetChecked(true);
     Edit1.SetText(project.archiverPath);
   }
+  CheckBox4.SetChecked(project.oneFile);
 
   ListView1.SelectAll(false);
   ChangeList([&] {
@@ -141,9 +144,27 @@ bool TForm1::ConfirmReplace() {
 
 bool TForm1::ConfirmClose() {
   if (projectPath_.empty() || !Modified()) return true;
-  if (app_.Dialogs().ShowMessageBox(L"Сохранить изменения в проекте?", kProjectCaption,
-                                    MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return true;
+  const int answer =
+      app_.Dialogs().ShowMessageBox(kCloseQuestion, kProjectCaption, MB_YESNO | MB_ICONQUESTION);
+  return answer != IDYES || SaveBeforeClosing();
+}
+
+// The window is to close, by its close box, Alt+F4, "Выход" or the end of the session. A
+// window without a project file closes as designed, without a question.
+bool TForm1::FormCloseQuery() {
+  if (closeConfirmed_ || projectPath_.empty() || !Modified()) return true;
+  switch (app_.Dialogs().ShowMessageBox(kCloseQuestion, kProjectCaption,
+                                        MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      return SaveBeforeClosing();
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TForm1::SaveBeforeClosing() {
   // A save that fails keeps the builder open, so that nothing is lost.
   bool saved = false;
   ui::Dispatch([&] {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
 #include "platform/FileSystem.h"
@@ -30,6 +31,8 @@ class Writer {
     Key(L"ArchiverFolder",
         project.archiverFolder == ArchiverFolder::Standard ? L"Standard" : L"Other");
     Text(L"ArchiverPath", paths_.Stored(project.archiverPath));
+    // Only when set, so that older versions still open every project they can build.
+    if (project.oneFile) Flag(L"OneFile", true);
     Page(L"Information", project.readMe);
     Page(L"License", project.license);
     Files(project.files);
@@ -85,7 +88,9 @@ class Writer {
         Key(L"Row", row->entry.sizeText + L" | " + EncodeValue(row->entry.relativeName));
       for (const RemovedRow& removed : made.removed) {
         std::wstring value = EncodeValue(removed.relativeName);
-        if (removed.occurrence != 0) value = DecimalText(removed.occurrence + 1) + L" | " + value;
+        // The first is the name alone; the N-th is N, up to the 2147483648th.
+        if (removed.occurrence != 0)
+          value = DecimalText(int64_t{removed.occurrence} + 1) + L" | " + value;
         Key(L"Removed", value);
       }
     }
@@ -98,11 +103,8 @@ class Writer {
 }  // namespace
 
 ProjectFileError::ProjectFileError(std::wstring_view path, int line, std::wstring_view problem)
-    : ProjectFileError(path, L"строка " + DecimalText(line) + L": " + std::wstring(problem)) {}
-
-ProjectFileError::ProjectFileError(std::wstring_view path, std::wstring_view problem)
-    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: " +
-                      std::wstring(problem)) {}
+    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: строка " +
+                      DecimalText(line) + L": " + std::wstring(problem)) {}
 
 void SaveProjectFile(const std::wstring& path, const ProjectFile& project) {
   const ProjectPaths paths(path);
@@ -122,6 +124,7 @@ Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> en
           .license = {project.license.lines, TextFontOf(project.license.font)},
           .archiverMode = project.archiverMode,
           .archiverPath = project.archiverPath,
+          .oneFile = project.oneFile,
           .entries = std::move(entries),
           .startDirectory = std::move(startDirectory)};
 }

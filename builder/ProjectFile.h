@@ -45,17 +45,17 @@ struct ProjectFile {
   bool archiverMode = false;
   ArchiverFolder archiverFolder = ArchiverFolder::Standard;
   std::wstring archiverPath;  // the text of the path field, whichever button is selected
+  bool oneFile = false;       // "Один файл установки (без архиватора)"; not with archiverMode
   FileListRecord files;
 
   bool operator==(const ProjectFile&) const = default;
 };
 
-// A project file that cannot be read: not one of ours, malformed, or of a newer format.
-// The message names the file and, where it can, the line.
+// A project file that cannot be read: not one of ours, malformed, of a newer format, or with
+// a text the build would refuse. The message names the file and the line.
 class ProjectFileError : public platform::Error {
  public:
   ProjectFileError(std::wstring_view path, int line, std::wstring_view problem);
-  ProjectFileError(std::wstring_view path, std::wstring_view problem);
 };
 
 // Writes the project as UTF-8 text: into a new file in the same folder, which then replaces

@@ -1,14 +1,12 @@
-// LoadProjectFile: the reading of a project file, line by line, with the line named in every
+// LoadProjectFile: what the lines of a project file mean, with the line named in every
 // refusal.
-#include <windows.h>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 
-#include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
+#include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
 #include "platform/FileStream.h"
@@ -19,8 +17,11 @@ namespace {
 
 using platform::DecimalText;
 using platform::SameText;
+using platform::Trimmed;
 
 constexpr int64_t kMaxFontSize = 32767;
+// "N |" of Removed counts from 1: the occurrence that an int holds last is 2147483648.
+constexpr int64_t kMaxOccurrence = int64_t{INT32_MAX} + 1;
 
 enum class Section { None, Project, Information, License, Files };
 
@@ -33,38 +34,37 @@ constexpr KnownSection kSections[] = {{L"Project", Section::Project},
                                      {L"License", Section::License},
                                      {L"Files", Section::Files}};
 
-std::wstring Folded(std::wstring_view text) {
-  return platform::UpperCased(text);
-}
+// A text of the file that no package file could hold, and its line.
+struct UnfitText {
+  int line = 0;
+  std::wstring problem;
+};
 
-// The digits of a whole number, a minus sign allowed in front; nothing for any other text.
-std::optional<int64_t> WholeNumber(std::wstring_view text) {
-  const bool negative = !text.empty() && text.front() == L'-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  int64_t value = 0;
-  for (const wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + (c - L'0');
-  }
-  return negative ? -value : value;
-}
+// An information or licence page as the file fills it.
+struct PageRead {
+  ProjectPage& page;
+  AnsiField fontName;
+  AnsiField text;
+  std::optional<UnfitText> unfitLine;  // the first of its lines
+};
 
 class Reader {
  public:
-  Reader(const std::wstring& path, const std::string& bytes)
-      : path_(path), paths_(path), bytes_(bytes) {}
+  Reader(const std::wstring& path, std::string_view bytes)
+      : path_(path), paths_(path), lines_(bytes) {}
 
   ProjectFile Read() {
-    // CR LF, a lone LF and a lone CR each end a line: a value holds none of them as such.
-    for (size_t start = 0; start < bytes_.size() || line_ == 0;) {
-      size_t end = bytes_.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = bytes_.size();
-      ++line_;
-      Take(Decode(std::string_view(bytes_).substr(start, end - start)));
-      start = end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    ProjectLine line;
+    while (lines_.Next(line)) {
+      switch (line.kind) {
+        case ProjectLine::Kind::Nothing: break;
+        case ProjectLine::Kind::Malformed: Fail(line.problem);
+        case ProjectLine::Kind::Section: EnterSection(line.name); break;
+        case ProjectLine::Kind::Key: ReadKey(line.name, line.value); break;
+      }
     }
     if (!formatSeen_) Fail(kNotOurs);
+    RefuseUnfitText();
     return std::move(project_);
   }
 
@@ -73,33 +73,10 @@ class Reader {
       L"это не проект Parcelo: проект начинается строками [Project] и Format = 1";
 
   [[noreturn]] void Fail(std::wstring_view problem) const {
-    throw ProjectFileError(path_, line_, problem);
+    throw ProjectFileError(path_, lines_.Number(), problem);
   }
 
-  std::wstring Decode(std::string_view bytes) const {
-    if (line_ == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    const int size =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-    if (size <= 0) Fail(L"текст строки не в кодировке UTF-8");
-    std::wstring text(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, text.data(), size);
-    return text;
-  }
-
-  void Take(const std::wstring& line) {
-    const std::wstring_view text = TrimBlanks(line);
-    if (text.empty() || text.front() == L';') return;
-    if (text.front() == L'[') {
-      OpenSection(text);
-      return;
-    }
-    const size_t equals = text.find(L'=');
-    if (equals == std::wstring_view::npos) Fail(L"ожидается [раздел] или ключ = значение");
-    const std::wstring_view key = TrimBlanks(text.substr(0, equals));
-    if (key.empty()) Fail(L"перед \"=\" нет имени ключа");
-    const std::wstring_view value = text.substr(equals + 1);
+  void ReadKey(std::wstring_view key, std::wstring_view value) {
     if (!formatSeen_) {
       if (section_ != Section::Project || !SameText(key, L"Format")) Fail(kNotOurs);
       ReadFormat(value);
@@ -107,43 +84,42 @@ class Reader {
     }
     switch (section_) {
       case Section::Project: ProjectKey(key, value); break;
-      case Section::Information: PageKey(project_.readMe, key, value); break;
-      case Section::License: PageKey(project_.license, key, value); break;
+      case Section::Information: PageKey(readMe_, key, value); break;
+      case Section::License: PageKey(license_, key, value); break;
       case Section::Files: FilesKey(key, value); break;
       case Section::None: Fail(kNotOurs);
     }
   }
 
-  void OpenSection(std::wstring_view text) {
-    if (text.back() != L']') Fail(L"раздел пишется в квадратных скобках: [Files]");
-    const std::wstring_view name = TrimBlanks(text.substr(1, text.size() - 2));
+  void EnterSection(std::wstring_view name) {
     if (!formatSeen_ && !SameText(name, L"Project")) Fail(kNotOurs);
     for (const KnownSection& known : kSections) {
       if (!SameText(name, known.name)) continue;
-      Once(known.name, {});
+      RefuseRepeat(known.name, {});
       section_ = known.section;
       return;
     }
     Fail(L"неизвестный раздел [" + std::wstring(name) + L"]");
   }
 
-  // A section, or a key of a section, that may stand only once in the file.
-  void Once(std::wstring_view section, std::wstring_view key) {
+  // Records a section, or a key of a section, that may stand only once in the file, by the
+  // name this reader spells it with; refuses its second line.
+  void RefuseRepeat(std::wstring_view section, std::wstring_view key) {
     const std::wstring shown = key.empty() ? L"раздел [" + std::wstring(section) + L"]"
                                            : L"ключ " + std::wstring(key);
     const auto [at, added] =
-        seen_.try_emplace(Folded(std::wstring(section) + L"." + std::wstring(key)), line_);
+        seen_.try_emplace(std::wstring(section) + L"." + std::wstring(key), lines_.Number());
     if (!added) Fail(shown + L" уже был в строке " + DecimalText(at->second));
   }
 
   void ReadFormat(std::wstring_view value) {
-    const std::optional<int64_t> format = WholeNumber(TrimBlanks(value));
+    const std::optional<int64_t> format = DecodeWholeNumber(value);
     if (!format || *format < 1) Fail(L"Format: ожидается номер формата, например 1");
     if (*format > kProjectFormat)
       Fail(L"проект записан в формате " + DecimalText(*format) +
            L" более новой версией Parcelo; эта версия понимает формат " + DecimalText(kProjectFormat));
     formatSeen_ = true;
-    Once(L"Project", L"Format");
+    RefuseRepeat(L"Project", L"Format");
   }
 
   std::wstring Value(std::wstring_view key, std::wstring_view text) const {
@@ -154,7 +130,7 @@ class Reader {
   }
 
   int64_t Number(std::wstring_view key, std::wstring_view text, int64_t min, int64_t max) const {
-    const std::optional<int64_t> number = WholeNumber(TrimBlanks(text));
+    const std::optional<int64_t> number = DecodeWholeNumber(text);
     if (!number || *number < min || *number > max)
       Fail(std::wstring(key) + L": ожидается целое число от " + DecimalText(min) + L" до " +
            DecimalText(max));
@@ -162,16 +138,34 @@ class Reader {
   }
 
   bool Flag(std::wstring_view key, std::wstring_view text) const {
-    const std::wstring_view flag = TrimBlanks(text);
-    if (flag != L"0" && flag != L"1") Fail(std::wstring(key) + L": ожидается 0 или 1");
-    return flag == L"1";
+    if (text != L"0" && text != L"1") Fail(std::wstring(key) + L": ожидается 0 или 1");
+    return text == L"1";
   }
 
-  // A key of a section where each key stands once: its own name, or nothing.
-  bool Is(std::wstring_view key, const wchar_t* name) {
+  // Whether `key` is `name`, a key that stands once in its section: a repeated one is refused.
+  bool IsSingleKey(std::wstring_view key, const wchar_t* name) {
     if (!SameText(key, name)) return false;
-    Once(SectionName(), name);
+    RefuseRepeat(SectionName(), name);
     return true;
+  }
+
+  // A text that a package file holds: the first one on the file's lines with no ANSI form is
+  // kept in `first`, to be refused once the file is read.
+  void CheckAnsi(AnsiField field, std::wstring_view text, std::optional<UnfitText>& first) const {
+    if (first) return;
+    if (std::optional<std::wstring> problem = AnsiProblem(field, text))
+      first = UnfitText{lines_.Number(), std::move(*problem)};
+  }
+
+  // Whether a page is used may stand after its lines: the texts are judged at the end, and
+  // the first line of them that no package file could hold is refused.
+  void RefuseUnfitText() const {
+    const std::optional<UnfitText>* first = &unfitField_;
+    for (const PageRead* read : {&readMe_, &license_}) {
+      const std::optional<UnfitText>& line = read->unfitLine;
+      if (read->page.used && line && (!*first || line->line < (*first)->line)) first = &line;
+    }
+    if (*first) throw ProjectFileError(path_, (*first)->line, (*first)->problem);
   }
 
   std::wstring_view SectionName() const {
@@ -188,49 +182,65 @@ class Reader {
   void ProjectKey(std::wstring_view key, std::wstring_view text) {
     ProjectFile& p = project_;
     // Only the file's first key holds the format: another one is refused as repeated.
-    if (SameText(key, L"Format")) Once(SectionName(), L"Format");
-    if (Is(key, L"ProductName")) {
+    if (SameText(key, L"Format")) RefuseRepeat(SectionName(), L"Format");
+    if (IsSingleKey(key, L"ProductName")) {
       p.productName = Value(key, text);
-    } else if (Is(key, L"CompanyName")) {
+      CheckAnsi(AnsiField::ProductName, p.productName, unfitField_);
+    } else if (IsSingleKey(key, L"CompanyName")) {
       p.companyName = Value(key, text);
-    } else if (Is(key, L"DefaultPath")) {
+      CheckAnsi(AnsiField::CompanyName, p.companyName, unfitField_);
+    } else if (IsSingleKey(key, L"DefaultPath")) {
       p.defaultPath = Value(key, text);
-    } else if (Is(key, L"SetupFileName")) {
+      CheckAnsi(AnsiField::DefaultPath, p.defaultPath, unfitField_);
+    } else if (IsSingleKey(key, L"SetupFileName")) {
       p.setupFileName = Value(key, text);
-    } else if (Is(key, L"OutputFolder")) {
+    } else if (IsSingleKey(key, L"OutputFolder")) {
       p.outputFolder = paths_.Restored(Value(key, text));
-    } else if (Is(key, L"SfxArchive")) {
+    } else if (IsSingleKey(key, L"SfxArchive")) {
       p.archiverMode = Flag(key, text);
-    } else if (Is(key, L"ArchiverFolder")) {
-      const std::wstring_view folder = TrimBlanks(text);
-      if (SameText(folder, L"Standard")) {
+      RefuseBothKinds();
+    } else if (IsSingleKey(key, L"OneFile")) {
+      p.oneFile = Flag(key, text);
+      RefuseBothKinds();
+    } else if (IsSingleKey(key, L"ArchiverFolder")) {
+      if (SameText(text, L"Standard")) {
         p.archiverFolder = ArchiverFolder::Standard;
-      } else if (SameText(folder, L"Other")) {
+      } else if (SameText(text, L"Other")) {
         p.archiverFolder = ArchiverFolder::Other;
       } else {
         Fail(L"ArchiverFolder: ожидается Standard или Other");
       }
-    } else if (Is(key, L"ArchiverPath")) {
+    } else if (IsSingleKey(key, L"ArchiverPath")) {
       p.archiverPath = paths_.Restored(Value(key, text));
     } else {
       UnknownKey(key);
     }
   }
 
-  void PageKey(ProjectPage& page, std::wstring_view key, std::wstring_view text) {
+  // The second of the two keys names the line.
+  void RefuseBothKinds() const {
+    if (project_.oneFile && project_.archiverMode)
+      Fail(L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
+           L"оставьте 1 только у одного из ключей");
+  }
+
+  void PageKey(PageRead& read, std::wstring_view key, std::wstring_view text) {
+    ProjectPage& page = read.page;
     if (SameText(key, L"Line")) {
       page.lines.push_back(Value(key, text));
-    } else if (Is(key, L"Use")) {
+      CheckAnsi(read.text, page.lines.back(), read.unfitLine);
+    } else if (IsSingleKey(key, L"Use")) {
       page.used = Flag(key, text);
-    } else if (Is(key, L"FontName")) {
+    } else if (IsSingleKey(key, L"FontName")) {
       page.font.name = Value(key, text);
-    } else if (Is(key, L"FontSize")) {
+      CheckAnsi(read.fontName, page.font.name, unfitField_);
+    } else if (IsSingleKey(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
-    } else if (Is(key, L"FontColor")) {
+    } else if (IsSingleKey(key, L"FontColor")) {
       page.font.color = static_cast<package::Color>(Number(key, text, INT32_MIN, INT32_MAX));
-    } else if (Is(key, L"FontStyle")) {
+    } else if (IsSingleKey(key, L"FontStyle")) {
       ReadStyle(page.font, text);
-    } else if (Is(key, L"FontCharset")) {
+    } else if (IsSingleKey(key, L"FontCharset")) {
       page.font.charset = static_cast<uint8_t>(Number(key, text, 0, 255));
     } else {
       UnknownKey(key);
@@ -239,9 +249,8 @@ class Reader {
 
   void ReadStyle(package::Font& font, std::wstring_view text) const {
     for (const FontStyleWord& word : kFontStyleWords) font.*word.flag = false;
-    text = TrimBlanks(text);
     while (!text.empty()) {
-      const size_t end = text.find_first_of(L" \t");
+      const size_t end = text.find_first_of(platform::kBlanks);
       const std::wstring_view word = text.substr(0, end);
       bool known = false;
       for (const FontStyleWord& style : kFontStyleWords) {
@@ -250,7 +259,7 @@ class Reader {
         known = true;
       }
       if (!known) Fail(L"FontStyle: ожидаются слова Bold, Italic, Underline, StrikeOut через пробел");
-      text = TrimBlanks(end == std::wstring_view::npos ? std::wstring_view() : text.substr(end));
+      text = Trimmed(end == std::wstring_view::npos ? std::wstring_view() : text.substr(end));
     }
   }
 
@@ -261,7 +270,9 @@ class Reader {
       std::wstring path = paths_.Restored(Value(key, text));
       if (path.empty()) Fail(std::wstring(key) + L": нет пути");
       // A scan root has no "\" at its end, unless it is a drive root.
-      if (!file && path.size() > 3 && platform::IsPathSeparator(path.back())) path.pop_back();
+      if (!file && platform::IsPathSeparator(path.back()) && path.size() > 1 &&
+          !(path.size() == 3 && platform::StartsWithDrive(path)))
+        path.pop_back();
       files.adds.push_back({file ? AddKind::File : AddKind::Folder, std::move(path), {}});
       return;
     }
@@ -272,18 +283,20 @@ class Reader {
                                L"относится");
     // "N |" in front: a size, or which of the rows of a name.
     const size_t bar = text.find(L'|');
-    const std::optional<int64_t> parsed =
-        bar == std::wstring_view::npos ? std::nullopt : WholeNumber(TrimBlanks(text.substr(0, bar)));
+    const std::optional<int64_t> parsed = bar == std::wstring_view::npos
+                                              ? std::nullopt
+                                              : DecodeWholeNumber(Trimmed(text.substr(0, bar)));
     const bool numbered = parsed.has_value();
     const int64_t number = parsed.value_or(0);
     if (row && (!numbered || number < 0 || number > FileList::kMaxFileSize))
       Fail(L"Row: ожидается размер файла в байтах (до 2147483647), \"|\" и относительное имя");
-    if (!row && numbered && (number < 1 || number > INT32_MAX))
-      Fail(L"Removed: номер повторения ожидается от 1 до 2147483647");
+    if (!row && numbered && (number < 1 || number > kMaxOccurrence))
+      Fail(L"Removed: номер повторения ожидается от 1 до " + DecimalText(kMaxOccurrence));
     std::wstring name = Value(key, numbered ? text.substr(bar + 1) : text);
     if (name.empty()) Fail(std::wstring(key) + L": нет относительного имени файла");
     ListAdd& add = files.adds.back();
     if (row) {
+      CheckAnsi(AnsiField::FileName, name, unfitField_);
       files.rows.push_back(
           {files.adds.size() - 1, {std::move(name), SourceFolderOf(add), DecimalText(number)}});
     } else {
@@ -293,12 +306,14 @@ class Reader {
 
   const std::wstring& path_;
   const ProjectPaths paths_;
-  const std::string& bytes_;
-  int line_ = 0;
+  ProjectLines lines_;
   Section section_ = Section::None;
   bool formatSeen_ = false;
-  std::map<std::wstring, int> seen_;  // folded names of sections and keys, with their lines
+  std::map<std::wstring, int> seen_;  // "Section.Key" and "Section.", with their lines
   ProjectFile project_;
+  PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
+  PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
+  std::optional<UnfitText> unfitField_;  // the first of the fields and the list's names
 };
 
 }  // namespace
@@ -308,13 +323,7 @@ ProjectFile LoadProjectFile(const std::wstring& path) {
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   file.Close();
-  ProjectFile project = Reader(path, bytes).Read();
-  std::vector<package::FileEntry> entries;
-  entries.reserve(project.files.rows.size());
-  for (const SavedRow& row : project.files.rows) entries.push_back(row.entry);
-  if (const std::optional<std::wstring> problem = AnsiProblem(ProjectOf(project, entries, {})))
-    throw ProjectFileError(path, *problem);
-  return project;
+  return Reader(path, bytes).Read();
 }
 
 }  // namespace builder

@@ -1,7 +1,18 @@
 #include "builder/ProjectSyntax.h"
 
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/Text.h"
+
 namespace builder {
 namespace {
+
+using platform::IsBlank;
+using platform::Trimmed;
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
 
@@ -18,10 +29,6 @@ const Escape* EscapeOf(wchar_t c, wchar_t Escape::*field) {
   for (const Escape& escape : kEscapes)
     if (escape.*field == c) return &escape;
   return nullptr;
-}
-
-bool IsBlank(wchar_t c) {
-  return c == L' ' || c == L'\t';
 }
 
 bool IsControl(wchar_t c) {
@@ -60,12 +67,51 @@ int HexValue(wchar_t c) {
   return -1;
 }
 
+// Makes the line a malformed one, for Next to return.
+bool Malformed(ProjectLine& line, std::wstring_view problem) {
+  line.kind = ProjectLine::Kind::Malformed;
+  line.problem = problem;
+  return true;
+}
+
 }  // namespace
 
-std::wstring_view TrimBlanks(std::wstring_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+bool ProjectLines::Next(ProjectLine& line) {
+  if (start_ >= bytes_.size() && number_ > 0) return false;
+  size_t end = bytes_.find_first_of("\r\n", start_);
+  if (end == std::string_view::npos) end = bytes_.size();
+  std::string_view bytes = bytes_.substr(start_, end - start_);
+  start_ = end + (bytes_.substr(end).starts_with("\r\n") ? 2 : 1);
+  if (++number_ == 1 && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(3);
+
+  line = {};
+  text_.clear();
+  if (!bytes.empty()) {
+    const int length = static_cast<int>(bytes.size());
+    const int size =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (size <= 0) return Malformed(line, L"текст строки не в кодировке UTF-8");
+    text_.resize(static_cast<size_t>(size));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, text_.data(), size);
+  }
+
+  const std::wstring_view text = Trimmed(text_);
+  if (text.empty() || text.front() == L';') return true;
+  if (text.front() == L'[') {
+    if (text.back() != L']')
+      return Malformed(line, L"раздел пишется в квадратных скобках: [Files]");
+    line.kind = ProjectLine::Kind::Section;
+    line.name = Trimmed(text.substr(1, text.size() - 2));
+    return true;
+  }
+  const size_t equals = text.find(L'=');
+  if (equals == std::wstring_view::npos)
+    return Malformed(line, L"ожидается [раздел] или ключ = значение");
+  line.name = Trimmed(text.substr(0, equals));
+  if (line.name.empty()) return Malformed(line, L"перед \"=\" нет имени ключа");
+  line.kind = ProjectLine::Kind::Key;
+  line.value = Trimmed(text.substr(equals + 1));
+  return true;
 }
 
 std::wstring EncodeValue(std::wstring_view value) {
@@ -88,7 +134,7 @@ std::wstring EncodeValue(std::wstring_view value) {
 }
 
 std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& problem) {
-  text = TrimBlanks(text);
+  text = Trimmed(text);
   if (text.empty() || text.front() != L'"') return std::wstring(text);
   if (text.size() < 2 || text.back() != L'"') {
     problem = L"значение в кавычках не закрыто кавычкой в конце строки";
@@ -128,6 +174,21 @@ std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& pr
     value += static_cast<wchar_t>(code);
   }
   return value;
+}
+
+std::optional<int64_t> DecodeWholeNumber(std::wstring_view text) {
+  const bool negative = text.starts_with(L'-');
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  const std::wstring_view digits =
+      text.substr(std::min(text.find_first_not_of(L'0'), text.size() - 1));
+  if (digits.size() > 12) return std::nullopt;
+  int64_t value = 0;
+  for (const wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + (c - L'0');
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace builder

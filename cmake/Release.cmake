@@ -1,5 +1,5 @@
-# The release: Parcelo-<version>.zip with every program that ships, the archives' icon and the
-# authors' readme, and SHA256SUMS beside it. scripts/release builds the target release_zip
+# The release: Parcelo-<version>.zip with every program that ships, the archives' icon, the
+# authors' readme and the two format documents, and SHA256SUMS beside it. scripts/release builds the target release_zip
 # with the commit's time; a build holding a file in dist/ that this list lacks makes no zip.
 set(PARCELO_RELEASE_TIME 0 CACHE STRING "Time of the zip's entries, in seconds since 1970 (UTC)")
 set(PARCELO_RELEASE_DIR ${CMAKE_BINARY_DIR}/release CACHE PATH "Folder of the release zip")
@@ -13,6 +13,8 @@ foreach(program IN LISTS releasePrograms)
   list(APPEND releaseFiles $<TARGET_FILE:${program}>)
 endforeach()
 list(APPEND releaseFiles ${PARCELO_DIST}/setup.ico)
+# The formats, for authors who write or check projects and setup files by hand.
+list(APPEND releaseFiles ${CMAKE_SOURCE_DIR}/docs/project-file.md ${CMAKE_SOURCE_DIR}/docs/one-file.md)
 
 set(releaseZip python3 ${CMAKE_SOURCE_DIR}/scripts/lib/release_zip.py
   --version ${PROJECT_VERSION} --time ${PARCELO_RELEASE_TIME} --dist ${PARCELO_DIST})

@@ -5,6 +5,8 @@ namespace {
 
 constexpr std::wstring_view kOutput = L"--output";
 constexpr std::wstring_view kAllowMissing = L"--allow-missing";
+constexpr std::wstring_view kOneFile = L"--one-file";
+constexpr std::wstring_view kFolder = L"--folder";
 
 bool IsHelp(std::wstring_view argument) {
   return argument == L"--help" || argument == L"-h" || argument == L"/?";
@@ -18,20 +20,28 @@ Command WrongUsage(std::wstring problem) {
 
 }  // namespace
 
-const wchar_t kUsageLine[] = L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]";
+const wchar_t kUsageLine[] =
+    L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] [--one-file|--folder]";
 
 const wchar_t kHelpText[] =
     L"Создаёт установочную программу по файлу проекта Parcelo так же,\r"
     L"как кнопка \"OK\" в окне Parcelo.\r"
     L"\r"
-    L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]\r"
+    L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] "
+    L"[--one-file|--folder]\r"
     L"\r"
     L"  ПРОЕКТ            файл проекта, сохранённый в Parcelo\r"
     L"  --output ПАПКА    папка для установочной программы вместо папки проекта\r"
     L"  --allow-missing   создать установку, даже если каких-то файлов из списка\r"
     L"                    проекта больше нет\r"
+    L"  --one-file        один файл установки (без архиватора), что бы ни было\r"
+    L"                    выбрано в проекте\r"
+    L"  --folder          установка в папке (setup.ini, data.dat, программа\r"
+    L"                    установки), без архиватора и не одним файлом\r"
     L"  --help            эта справка\r"
     L"\r"
+    L"Вид установки (в папке, SFX - RAR архив или один файл) берётся из проекта,\r"
+    L"если не указан --one-file или --folder.\r"
     L"Parcelo.dat и setup.ico берутся из папки parcelo-build.exe.\r"
     L"\r"
     L"Коды завершения: 0 - установочная программа создана, 1 - проект не принят,\r"
@@ -50,6 +60,11 @@ Command ParseArguments(std::span<const std::wstring> arguments) {
     }
     if (argument == kAllowMissing) {
       build.allowMissing = true;
+    } else if (argument == kOneFile || argument == kFolder) {
+      const PackageKind kind = argument == kOneFile ? PackageKind::kOneFile : PackageKind::kFolder;
+      if (build.kind && *build.kind != kind)
+        return WrongUsage(L"Параметры --one-file и --folder нельзя указывать вместе");
+      build.kind = kind;
     } else if (argument == kOutput || argument.starts_with(std::wstring(kOutput) + L"=")) {
       if (build.outputFolder) return WrongUsage(L"Параметр --output указан дважды");
       if (argument == kOutput && i + 1 == arguments.size())

@@ -6,11 +6,18 @@
 
 namespace console {
 
-// parcelo-build PROJECT [--output FOLDER] [--allow-missing]
+// The kind of package that the command line sets in place of the project's.
+enum class PackageKind {
+  kOneFile,  // --one-file: the launcher and the package in the setup file
+  kFolder,   // --folder: the files of the package in the output folder, no archiver
+};
+
+// parcelo-build PROJECT [--output FOLDER] [--allow-missing] [--one-file | --folder]
 struct BuildArguments {
   std::wstring project;
   std::optional<std::wstring> outputFolder;  // in place of the project's own
   bool allowMissing = false;                 // build although listed files are gone
+  std::optional<PackageKind> kind;           // nothing: the project's
 };
 
 // What the command line asks for.

@@ -27,10 +27,6 @@ constexpr wchar_t kGoneRefused[] =
 // A console line costs more than a row of a scan.
 constexpr int kRowsPerCount = 100;
 
-std::wstring FolderOf(const std::wstring& path) {
-  return path.substr(0, path.find_last_of(L"\\/"));
-}
-
 std::wstring CountText(int rows) {
   return L"Всего файлов: " + DecimalText(rows);
 }
@@ -79,6 +75,10 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ErrorText(error));
     return kExitRefused;
   }
+  if (arguments.kind) {
+    project.oneFile = *arguments.kind == PackageKind::kOneFile;
+    project.archiverMode = false;
+  }
   // In the order the window opens a project: its fields, then its file list.
   ConsoleDialogs dialogs(output);
   builder::FileList list;
@@ -102,7 +102,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
                       const builder::DriveQueries& drives) {
-  project.startDirectory = FolderOf(platform::ExecutablePath());
+  project.startDirectory = platform::FolderOf(platform::ExecutablePath());
   ConsoleProgress progress(output);
   ConsoleDialogs dialogs(output);
   builder::BuildHost host{.progress = progress,

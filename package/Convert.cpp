@@ -35,7 +35,7 @@ bool TryStrToFloat(std::wstring_view text, double& value) {
   size_t i = 0, n = text.size();
   while (i < n && text[i] == L' ') ++i;
   while (n > i && text[n - 1] == L' ') --n;
-  std::string plain;  // the C form for strtod
+  std::string plain;  // the C form for atof
   if (i < n && (text[i] == L'+' || text[i] == L'-')) plain += static_cast<char>(text[i++]);
   bool digits = false;
   for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, digits = true)
@@ -56,7 +56,9 @@ bool TryStrToFloat(std::wstring_view text, double& value) {
     if (!exponent) return false;
   }
   if (i != n) return false;
-  value = std::strtod(plain.c_str(), nullptr);
+  // The C runtime's own conversion, already in msvcrt: mingw's strtod would add 12 KB of
+  // its own to the launcher, and the text is in the plain C form by now.
+  value = std::atof(plain.c_str());
   return std::isfinite(value);
 }
 

@@ -5,22 +5,21 @@
 
 #include "package/AnsiText.h"
 #include "platform/Handle.h"
+#include "platform/Text.h"
 
 namespace package {
 namespace {
 
-// The profile functions treat these as blanks around names and values.
-bool IsBlank(wchar_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x1a || c == L' ';
-}
+// The profile functions take more for blanks around names and values than our own texts do:
+// tab to carriage return, the end-of-file mark and the blank.
+constexpr std::wstring_view kProfileBlanks = L"\t\n\v\f\r\x1a ";
 
 std::wstring_view Trim(std::wstring_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+  return platform::Trimmed(text, kProfileBlanks);
 }
 
+// Lower case, as the profile functions compare names: the file system's capitals of
+// platform::UpperCased do not join quite the same names.
 std::wstring Folded(std::wstring_view text) {
   std::wstring folded(text);
   if (!folded.empty()) CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
@@ -140,6 +139,10 @@ IniReader::Stamp IniReader::StampOf(const std::wstring& path) {
 IniReader::IniReader(std::wstring path) : path_(std::move(path)) {
   Load();
 }
+IniReader::IniReader(std::wstring path, const std::string& bytes)
+    : path_(std::move(path)), inMemory_(true) {
+  LoadBytes(bytes);
+}
 IniReader::~IniReader() = default;
 IniReader::IniReader(IniReader&&) noexcept = default;
 IniReader& IniReader::operator=(IniReader&&) noexcept = default;
@@ -166,12 +169,17 @@ void IniReader::Load() {
     return;
   }
   bytes.resize(done);
+  LoadBytes(bytes);
+}
+
+void IniReader::LoadBytes(const std::string& bytes) {
+  if (!content_) content_ = std::make_unique<Content>();
   content_->text = Content::Decode(bytes);
   content_->Parse();
 }
 
 bool IniReader::Refresh() {
-  if (StampOf(path_) == stamp_) return false;
+  if (inMemory_ || StampOf(path_) == stamp_) return false;
   Load();
   return true;
 }

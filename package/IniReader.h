@@ -14,6 +14,9 @@ namespace package {
 class IniReader {
  public:
   explicit IniReader(std::wstring path);
+  // The file's bytes already in memory (a part of a one-file package), known by `path`;
+  // Refresh never reads again.
+  IniReader(std::wstring path, const std::string& bytes);
   ~IniReader();
   IniReader(IniReader&&) noexcept;
   IniReader& operator=(IniReader&&) noexcept;
@@ -24,7 +27,8 @@ class IniReader {
                           std::wstring_view defaultValue) const;
 
   // Parses the file again if it changed on disk (size or last-write time) since it was read,
-  // so that a later read answers as the profile functions would. Returns whether it did.
+  // so that a later read answers as the profile functions would. Returns whether it did;
+  // never for bytes given in memory.
   bool Refresh();
 
   const std::wstring& Path() const { return path_; }
@@ -42,8 +46,10 @@ class IniReader {
 
   static Stamp StampOf(const std::wstring& path);
   void Load();
+  void LoadBytes(const std::string& bytes);
 
   std::wstring path_;
+  bool inMemory_ = false;
   Stamp stamp_;
   std::unique_ptr<Content> content_;
 };

@@ -1,16 +1,67 @@
 #include "package/TextFile.h"
 
+#include <windows.h>
+
+#include <algorithm>
+
 #include "package/AnsiText.h"
 #include "platform/FileStream.h"
 
 namespace package {
+namespace {
 
-void SaveLines(const std::wstring& path, const Lines& lines) {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+std::string ReadAll(const std::wstring& path, platform::Sharing sharing) {
+  auto file = platform::FileStream::OpenRead(path, sharing);
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  file.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// With MB_ERR_INVALID_CHARS empty when the bytes are no valid UTF-8; without, each invalid
+// sequence becomes U+FFFD, which the build then refuses as a text without an ANSI form.
+std::wstring FromUtf8(std::string_view bytes, DWORD flags) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int size = MultiByteToWideChar(CP_UTF8, flags, bytes.data(), length, nullptr, 0);
+  std::wstring text(static_cast<size_t>(std::max(size, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, flags, bytes.data(), length, text.data(), size);
+  return text;
+}
+
+// A trailing odd byte is no character and is left out.
+std::wstring FromUtf16(std::string_view bytes, bool bigEndian) {
+  std::wstring text(bytes.size() / 2, L'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    text[i] = static_cast<wchar_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  }
+  return text.substr(0, text.find(L'\0'));
+}
+
+bool AllBelow128(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string LinesText(const Lines& lines) {
   std::string bytes;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) bytes += "\r\n";
     AppendAnsi(bytes, lines[i]);
   }
+  return bytes;
+}
+
+void SaveLines(const std::wstring& path, const Lines& lines) {
+  const std::string bytes = LinesText(lines);
   auto file = platform::FileStream::Create(path);
   file.WriteBuffer(bytes.data(), bytes.size());
 }
@@ -33,11 +84,27 @@ Lines SplitLines(std::wstring_view text) {
 }
 
 Lines LoadLines(const std::wstring& path, platform::Sharing sharing) {
-  auto file = platform::FileStream::OpenRead(path, sharing);
-  std::string bytes(static_cast<size_t>(file.Size()), '\0');
-  file.ReadBuffer(bytes.data(), bytes.size());
-  bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-  return SplitLines(FromAnsi(bytes));
+  return LinesOfBytes(ReadAll(path, sharing));
+}
+
+Lines LinesOfBytes(std::string_view bytes) {
+  return SplitLines(FromAnsi(bytes.substr(0, bytes.find('\0'))));
+}
+
+std::wstring DecodeText(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16LeMark)) return FromUtf16(bytes.substr(kUtf16LeMark.size()), false);
+  if (bytes.starts_with(kUtf16BeMark)) return FromUtf16(bytes.substr(kUtf16BeMark.size()), true);
+  const bool marked = bytes.starts_with(kUtf8Mark);
+  if (marked) bytes.remove_prefix(kUtf8Mark.size());
+  bytes = bytes.substr(0, bytes.find('\0'));
+  if (marked) return FromUtf8(bytes, 0);
+  if (AllBelow128(bytes)) return FromAnsi(bytes);
+  std::wstring text = FromUtf8(bytes, MB_ERR_INVALID_CHARS);
+  return text.empty() ? FromAnsi(bytes) : text;
+}
+
+Lines LoadAuthorLines(const std::wstring& path) {
+  return SplitLines(DecodeText(ReadAll(path, platform::Sharing::Exclusive)));
 }
 
 }  // namespace package

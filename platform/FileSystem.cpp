@@ -89,9 +89,9 @@ bool TryCreateEmptyFile(const std::wstring& path) {
   return static_cast<bool>(handle);
 }
 
-void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+std::wstring CreateFileBeside(const std::wstring& path) {
   const std::wstring full = FullPath(path);
-  // The rename below would replace a read-only file too.
+  // The rename that puts the new file in place would replace a read-only file too.
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
@@ -100,14 +100,25 @@ void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
   wchar_t temporary[MAX_PATH];
   if (GetTempFileNameW(folder.c_str(), L"prc", 0, temporary) == 0)
     throw FileWriteError(path, GetLastError());
-  DWORD error = WriteWholeFile(temporary, bytes);
-  if (error == ERROR_SUCCESS &&
-      !MoveFileExW(temporary, full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    error = GetLastError();
-  if (error != ERROR_SUCCESS) {
-    DeleteFileW(temporary);
+  return temporary;
+}
+
+void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
+  if (MoveFileExW(temporary.c_str(), FullPath(path).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return;
+  const DWORD error = GetLastError();
+  DeleteFileW(temporary.c_str());
+  throw FileWriteError(path, error);
+}
+
+void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+  const std::wstring temporary = CreateFileBeside(path);
+  if (const DWORD error = WriteWholeFile(temporary.c_str(), bytes); error != ERROR_SUCCESS) {
+    DeleteFileW(temporary.c_str());
     throw FileWriteError(path, error);
   }
+  MoveIntoPlace(temporary, path);
 }
 
 std::wstring CurrentDirectory() {

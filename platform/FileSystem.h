@@ -19,6 +19,11 @@ bool TryCreateEmptyFile(const std::wstring& path);
 // then takes the old one's place, so that a failure leaves the old file as it was and no
 // file half written. Throws FileWriteError naming `path`.
 void ReplaceFileContent(const std::wstring& path, std::string_view bytes);
+// The two steps of such a replace for a file written piece by piece: a new empty file beside
+// `path`, whose name is returned, and its move into the place of `path`, which removes it
+// when the move fails. Both throw FileWriteError naming `path`.
+std::wstring CreateFileBeside(const std::wstring& path);
+void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path);
 
 std::wstring CurrentDirectory();
 // The full path of the running program's own executable.

@@ -19,6 +19,20 @@ bool SameText(std::wstring_view a, std::wstring_view b);
 // The text in upper case, as the file system folds names when it compares them (SameText).
 std::wstring UpperCased(std::wstring_view text);
 
+// What our own texts take for blanks: a blank and a tab.
+inline constexpr wchar_t kBlanks[] = L" \t";
+inline bool IsBlank(wchar_t c) {
+  return c == L' ' || c == L'\t';
+}
+
+// The text without the characters of `blanks` before and after it; of a text of blanks
+// alone, the empty view at its end.
+inline std::wstring_view Trimmed(std::wstring_view text, std::wstring_view blanks = kBlanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::wstring_view::npos) return text.substr(text.size());
+  return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
+}
+
 // Whether the text ends in `end`, the letter case ignored.
 inline bool EndsWithText(std::wstring_view text, std::wstring_view end) {
   return text.size() >= end.size() && SameText(text.substr(text.size() - end.size()), end);

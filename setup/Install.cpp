@@ -1,5 +1,6 @@
 #include "setup/Install.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -8,11 +9,13 @@
 
 #include "package/BlockCopy.h"
 #include "package/Convert.h"
+#include "package/Crc32c.h"
 #include "package/SetupIni.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/FileWriters.h"
 #include "setup/InstallFolder.h"
+#include "setup/OwnPackage.h"
 
 namespace setup {
 namespace {
@@ -91,55 +94,79 @@ DamagedPackageError::DamagedPackageError(std::wstring_view dataPath)
     : Error(L"Пакет установки поврежден: файл \"" + std::wstring(dataPath) +
             L"\" не соответствует описанию в setup.ini.") {}
 
-void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
-             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,
-             FileWriters& writers) {
-  pageNumber = kInstallPage;
-  ShowRunning(view);
+namespace {
 
-  platform::FileStream data =
-      platform::FileStream::OpenRead(startDirectory + L"\\" + package::kDataName);
+// The run, once its page shows it.
+void InstallShown(const PackageData& data, package::IniReader& setupIni,
+                  const std::wstring& folderText, InstallView& view, FileWriters& writers) {
   // The keys count as setup.ini holds them now, not as when the window read it.
   setupIni.Refresh();
   const int32_t fileCount =
       ReadInteger(setupIni, ini::kData, ini::kFileCount, ini::kDefaultFileCount);
   const int64_t programSize =
       ReadInteger(setupIni, ini::kData, ini::kFileSize, ini::kDefaultProgramSize);
+  const std::vector<uint32_t>* const crcs = data.entryCrcs;
+  const auto damaged = [&](std::wstring_view entryName = {}) {
+    if (crcs) throw DamagedSetupFileError(data.file.Path(), entryName);
+    throw DamagedPackageError(data.file.Path());
+  };
   // Sizes that disagree with data.dat would leave files cut in the wrong places.
-  if (fileCount > 0 && data.Size() != programSize) throw DamagedPackageError(data.Path());
+  if (fileCount > 0 && data.size != programSize) damaged();
+  if (crcs && crcs->size() != static_cast<size_t>(std::max(fileCount, 0))) damaged();
+  data.file.Seek(data.offset);
+  const int64_t dataEnd = data.offset + data.size;
 
   const InstallFolder folder(folderText);
   FolderMaker folders;
+  std::wstring name;
   int64_t entrySize = 0;
+  int64_t entryLeft = 0;
+  uint32_t entryCrc = 0;
+  // 64 bits, so that a count of 2147483647 cannot overflow the counter.
+  int64_t n = 0;
+  // Before the entry's last bytes are handed on: a damaged entry's file is then never closed
+  // whole, so no file of it stays.
+  const auto checkEntry = [&] {
+    if (crcs && entryCrc != (*crcs)[n - 1]) damaged(name);
+  };
   const package::CountedCopyNotify showBlock = [&](int64_t moved) {
-    view.SetPosition(Control::ProgressBar1, package::Percent(data.Position(), programSize));
+    view.SetPosition(Control::ProgressBar1,
+                     package::Percent(data.file.Position() - data.offset, programSize));
     view.SetPosition(Control::ProgressBar2, package::Percent(moved, entrySize));
     view.ProcessMessages();
   };
   const std::function<void(size_t)> handOn = [&](size_t size) {
     CheckWriters(writers);
+    // A one-file package's entries end within its data part; a folder's data.dat at its end.
+    if (crcs && static_cast<int64_t>(size) > dataEnd - data.file.Position()) damaged();
     std::span<std::byte> piece = writers.Piece(size);
-    data.ReadBuffer(piece.data(), piece.size());
+    data.file.ReadBuffer(piece.data(), piece.size());
+    if (crcs) {
+      entryCrc = package::Crc32c(entryCrc, piece.data(), piece.size());
+      entryLeft -= static_cast<int64_t>(size);
+      if (entryLeft == 0) checkEntry();
+    }
     writers.Hand();
   };
-  // 64 bits, so that a count of 2147483647 cannot overflow the counter.
-  int64_t n = 0;
   std::exception_ptr error;
   try {
     for (n = 1; n <= fileCount; ++n) {
       CheckWriters(writers);
-      const std::wstring name = NameOf(setupIni, n);
+      name = NameOf(setupIni, n);
       view.SetText(Control::Label4, name);
       view.ProcessMessages();
       entrySize = ReadInteger(setupIni, ini::kFiles, ini::FileSizeKey(static_cast<int32_t>(n)),
                               ini::kDefaultEntrySize);
-      if (entrySize < 0) throw DamagedPackageError(data.Path());
+      if (entrySize < 0) damaged();
       const std::wstring target = folder.TargetOf(name);
       writers.WaitForWay(target);
       CheckWriters(writers);
       folders.MakeFolderOf(target);
       writers.Begin(n, target);
+      entryLeft = entrySize;
+      entryCrc = 0;
       package::CountedPieces(entrySize, handOn, showBlock);
+      if (entrySize == 0) checkEntry();
       writers.End();
     }
   } catch (...) {
@@ -154,9 +181,35 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
   }
   if (error) std::rethrow_exception(error);
   // Bytes left over belong to entries that setup.ini does not list.
-  if (fileCount > 0 && data.Position() != data.Size()) throw DamagedPackageError(data.Path());
-  data.Close();
+  if (fileCount > 0 && data.file.Position() != dataEnd) damaged();
   ShowCompleted(view);
+}
+
+}  // namespace
+
+void Install(const PackageData& data, package::IniReader& setupIni,
+             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,
+             FileWriters& writers) {
+  pageNumber = kInstallPage;
+  ShowRunning(view);
+  InstallShown(data, setupIni, folderText, view, writers);
+}
+
+void Install(const PackageData& data, package::IniReader& setupIni,
+             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view) {
+  const std::unique_ptr<FileWriters> writers = MakeFileWriters(view);
+  Install(data, setupIni, folderText, pageNumber, view, *writers);
+}
+
+void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
+             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,
+             FileWriters& writers) {
+  pageNumber = kInstallPage;
+  ShowRunning(view);
+  platform::FileStream file =
+      platform::FileStream::OpenRead(startDirectory + L"\\" + package::kDataName);
+  InstallShown(PackageData{.file = file, .size = file.Size()}, setupIni, folderText, view,
+               writers);
 }
 
 void Install(const std::wstring& startDirectory, package::IniReader& setupIni,

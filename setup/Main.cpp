@@ -32,7 +32,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LoadDllsFromSystem32Only();
   ui::Application app;
   try {
-    setup::TForm1 form(app);
+    // A damaged package is refused before its window shows.
+    setup::TForm1 form(app, setup::ShareFree, setup::OpenOwnPackage());
     return app.Run();
   } catch (...) {
     app.ShowException(std::current_exception());

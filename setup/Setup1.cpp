@@ -42,8 +42,12 @@ ui::FormStyle Design() {
 
 }  // namespace
 
-TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare)
-    : Form(app, Design()), app_(app), freeSpace_(std::move(askShare)) {
+TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare,
+               std::optional<OneFilePackage> oneFile)
+    : Form(app, Design()),
+      app_(app),
+      oneFile_(std::move(oneFile)),
+      freeSpace_(std::move(askShare)) {
   ui::Font headline;
   headline.size = 10;
   Label1.SetFont(headline);
@@ -88,14 +92,22 @@ TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare)
 void TForm1::FormCreate() {
   licenceAccepted_ = false;
   startDirectory_ = platform::CurrentDirectory();
-  setupIni_.emplace(startDirectory_ + L"\\" + package::kSetupIniName);
+  if (oneFile_)
+    setupIni_.emplace(oneFile_->file.Path(), oneFile_->setupIni);
+  else
+    setupIni_.emplace(startDirectory_ + L"\\" + package::kSetupIniName);
   productName_ = setupIni_->ReadString(ini::kMain, ini::kProgName, L"");
   companyName_ = setupIni_->ReadString(ini::kMain, ini::kCompanyName, L"");
   rememberedFolder_ = setupIni_->ReadString(ini::kMain, ini::kDefaultPath, L"");
   useReadMe_ = package::StrToBool(setupIni_->ReadString(ini::kMain, ini::kUseReadMe, L"0"));
   useLicense_ = package::StrToBool(setupIni_->ReadString(ini::kMain, ini::kUseLicense, L"0"));
-  if (!platform::FileExists(startDirectory_ + L"\\" + package::kReadMeName)) useReadMe_ = false;
-  if (!platform::FileExists(startDirectory_ + L"\\" + package::kLicenseName)) useLicense_ = false;
+  if (oneFile_) {
+    useReadMe_ = useReadMe_ && oneFile_->readMe;
+    useLicense_ = useLicense_ && oneFile_->license;
+  } else {
+    if (!platform::FileExists(startDirectory_ + L"\\" + package::kReadMeName)) useReadMe_ = false;
+    if (!platform::FileExists(startDirectory_ + L"\\" + package::kLicenseName)) useLicense_ = false;
+  }
   pageNumber_ = 1;
   ShowPage(1);
 }
@@ -202,8 +214,7 @@ void TForm1::ShowPage(uint8_t page) {
       Button2.SetEnabled(false);
       Memo1.SetVisible(true);
       LoadMemoFont(ini::kLicense);
-      Memo1.SetLines(package::LoadLines(startDirectory_ + L"\\" + package::kLicenseName,
-                                        platform::Sharing::ShareRead));
+      Memo1.SetLines(TextLines(&OneFilePackage::license, package::kLicenseName));
       Label1.SetText(L"Прочтите и подтвердите согласие на лицензию:");
       CheckBox1.SetVisible(true);
       CheckBox1.SetChecked(licenceAccepted_);
@@ -216,8 +227,7 @@ void TForm1::ShowPage(uint8_t page) {
       Button2.SetVisible(true);
       Memo1.SetVisible(true);
       LoadMemoFont(ini::kReadMe);
-      Memo1.SetLines(package::LoadLines(startDirectory_ + L"\\" + package::kReadMeName,
-                                        platform::Sharing::ShareRead));
+      Memo1.SetLines(TextLines(&OneFilePackage::readMe, package::kReadMeName));
       Label1.SetText(L"Перед установкой важно прочитать информацию о программе:");
       break;
     case 4:
@@ -251,6 +261,15 @@ void TForm1::LoadMemoFont(const wchar_t* section) {
   Memo1.SetFont(font);
 }
 
+package::Lines TForm1::TextLines(std::optional<std::string> OneFilePackage::*text,
+                                 const wchar_t* name) {
+  if (oneFile_) {
+    const std::optional<std::string>& bytes = (*oneFile_).*text;
+    return package::LinesOfBytes(bytes ? std::string_view(*bytes) : std::string_view());
+  }
+  return package::LoadLines(startDirectory_ + L"\\" + name, platform::Sharing::ShareRead);
+}
+
 void TForm1::ShowFreeSpace(const std::wstring& path, bool typing) {
   std::optional<std::wstring> line = freeSpace_.TextFor(path, typing);
   Label6.SetVisible(line.has_value());
@@ -263,7 +282,15 @@ void TForm1::RunInstallation() {
   installing_ = true;
   std::exception_ptr error;
   try {
-    Install(startDirectory_, *setupIni_, Edit1.Text(), pageNumber_, *this);
+    if (oneFile_) {
+      const PackageData data{.file = oneFile_->file,
+                             .offset = oneFile_->dataOffset,
+                             .size = static_cast<int64_t>(oneFile_->header.dataSize),
+                             .entryCrcs = &oneFile_->header.entryCrcs};
+      Install(data, *setupIni_, Edit1.Text(), pageNumber_, *this);
+    } else {
+      Install(startDirectory_, *setupIni_, Edit1.Text(), pageNumber_, *this);
+    }
   } catch (...) {
     error = std::current_exception();
   }

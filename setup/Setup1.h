@@ -5,8 +5,10 @@
 #include <string>
 
 #include "package/IniReader.h"
+#include "package/TextFile.h"
 #include "setup/FreeSpace.h"
 #include "setup/Install.h"
+#include "setup/OwnPackage.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Form.h"
@@ -27,8 +29,10 @@ inline constexpr int kImage2Id = 3;
 // state. The controls are public, as a designer's form publishes them.
 class TForm1 : public ui::Form, private InstallView {
  public:
-  // `askShare` answers the free-space line for network folders.
-  explicit TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare = ShareFree);
+  // `askShare` answers the free-space line for network folders. The package is `oneFile`
+  // when the setup file holds one, otherwise the current folder's.
+  explicit TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare = ShareFree,
+                  std::optional<OneFilePackage> oneFile = std::nullopt);
   // The form's own, not hidden by the installation page's methods of the same names.
   using Form::SetEnabled;
   using Form::SetText;
@@ -73,6 +77,8 @@ class TForm1 : public ui::Form, private InstallView {
   void ShowFreeSpace(const std::wstring& path, bool typing);
   // The memo's font from a text page's section of setup.ini: face, size, colour, in order.
   void LoadMemoFont(const wchar_t* section);
+  // A text page's lines: from the one-file package, or the file of that name.
+  package::Lines TextLines(std::optional<std::string> OneFilePackage::*text, const wchar_t* name);
   void RunInstallation();
 
   // InstallView: the installation page.
@@ -86,6 +92,7 @@ class TForm1 : public ui::Form, private InstallView {
   void WaitFor(HANDLE event) override;
 
   ui::Application& app_;
+  std::optional<OneFilePackage> oneFile_;
   std::wstring startDirectory_;
   std::wstring rememberedFolder_;
   std::wstring productName_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "platform/FileSystem.h"
 #include "tests/support/FakeRar.h"
 #include "tests/support/TempDir.h"
@@ -81,8 +82,8 @@ TEST(ArchiverEndToEnd, SelfExtractingSetupInstallsAsTheUserAnswers) {
 
   // The author: the project, the archiver found in the standard folder, the text pages, "OK".
   driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {}, {.currentDirectory = dist});
-  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
-                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  const HWND main = driver::WaitForWindow(
+      parcelo.Id(), L"", L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
@@ -175,8 +176,8 @@ TEST(ArchiverEndToEnd, ProgressWindowStaysUntilTheWinRarStepIsOver) {
                                {.currentDirectory = dist,
                                 .environment = {{L"PARCELO_RECORD_HOLD", holdName},
                                                 {L"PARCELO_RECORD_RUN", temp / L"record.txt"}}});
-  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
-                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  const HWND main = driver::WaitForWindow(
+      parcelo.Id(), L"", L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");

@@ -155,6 +155,21 @@ TEST_F(ProjectWindow, SavedProjectOpensAsTheSameProject) {
   EXPECT_EQ(form1->ProjectPath(), temp / L"Atlas 2.parcelo");
 }
 
+// The one-file kind is kept in the project and opens as its box ticked, the archiver's not.
+TEST_F(ProjectWindow, OneFileKindComesBackTicked) {
+  FillFields(temp / L"out");
+  form1->CheckBox4.SetChecked(true);
+  const std::wstring path = temp / L"One.parcelo";
+  SaveAs(path);
+  EXPECT_NE(ReadFile(path).find("OneFile = 1\r\n"), std::string::npos);
+
+  Recreate();
+  Open(path);
+  EXPECT_TRUE(form1->CheckBox4.Checked());
+  EXPECT_FALSE(form1->CheckBox3.Checked());
+  EXPECT_TRUE(form1->CurrentProject().oneFile);
+}
+
 // Opening repeats the adds as an add does, with the list's buttons disabled, and tells in one
 // message, once the list is made, what differs from the saved one.
 TEST_F(ProjectWindow, ReopeningShowsItsProgressAndOneMessage) {
@@ -334,6 +349,96 @@ TEST_F(ProjectWindow, BuilderStaysOpenWhenTheSaveBeforeClosingFails) {
   EXPECT_TRUE(form1->ProjectCommands.Enabled());
 }
 
+// Every way of closing the window of a project that changed since it was saved asks first;
+// a save that fails keeps the window open.
+TEST_F(ProjectWindow, ClosingAChangedProjectAsksToSaveItFirst) {
+  enum Way { kCloseBox, kAltF4, kExit, kLogOff };
+  const std::wstring path = temp / L"closing.parcelo";
+  const struct {
+    Way way;
+    int answer;
+    bool closes;
+    const wchar_t* saved;  // the company name in the file afterwards
+    bool readOnly = false;
+  } cases[] = {
+      {kCloseBox, IDCANCEL, false, L"North"},
+      {kCloseBox, IDNO, true, L"North"},
+      {kCloseBox, IDYES, true, L"Юг"},
+      {kCloseBox, IDYES, false, L"North", true},
+      {kAltF4, IDCANCEL, false, L"North"},
+      {kAltF4, IDYES, true, L"Юг"},
+      {kExit, IDCANCEL, false, L"North"},
+      {kExit, IDNO, true, L"North"},
+      {kExit, IDYES, true, L"Юг"},
+      {kLogOff, IDCANCEL, false, L"North"},
+      {kLogOff, IDNO, true, L"North"},
+      {kLogOff, IDYES, true, L"Юг"},
+      {kLogOff, IDYES, false, L"North", true},
+  };
+  for (const auto& c : cases) {
+    const std::wstring what = L"way " + std::to_wstring(c.way) + L", answer " +
+                              std::to_wstring(c.answer) + (c.readOnly ? L", read-only" : L"");
+    Recreate();
+    form1->LabeledEdit2.SetText(L"North");
+    SaveAs(path);
+    form1->LabeledEdit2.SetText(L"Юг");
+    if (c.readOnly) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    if (c.way == kExit) dialogs.AnswerMessageBox(IDYES);  // the designed question first
+    dialogs.AnswerMessageBox(c.answer);
+    if (c.readOnly) dialogs.AnswerMessageBox(IDOK);  // the error report
+
+    const HWND window = form1->Handle();
+    bool closes = false;
+    switch (c.way) {
+      case kCloseBox:
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        break;
+      case kAltF4:
+        SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      case kExit:
+        form1->Button2.Click();
+        break;
+      case kLogOff:
+        // Yes lets the session end, which then ends the program.
+        closes = SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0;
+        break;
+    }
+    if (c.way != kLogOff) closes = form1->Destroyed();
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(closes, c.closes) << what;
+    const Log log = Logged();
+    ASSERT_GE(log.size(), c.readOnly ? 2u : 1u) << what;
+    EXPECT_EQ(log[log.size() - (c.readOnly ? 2 : 1)], kCloseQuestion) << what;
+    EXPECT_EQ(LastBoxFlags(),
+              c.readOnly ? UINT{MB_OK | MB_ICONERROR} : UINT{MB_YESNOCANCEL | MB_ICONQUESTION})
+        << what;
+    EXPECT_EQ(builder::LoadProjectFile(path).companyName, c.saved) << what;
+  }
+}
+
+// Without a project file, or with one unchanged since saved, the window closes as designed.
+TEST_F(ProjectWindow, ClosingWithoutChangesOfAProjectFileAsksNothingNew) {
+  form1->LabeledEdit2.SetText(L"North");  // changed, but no file
+  EXPECT_NE(SendMessageW(form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+  SendMessageW(form1->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(form1->Destroyed());
+  EXPECT_EQ(Logged(), Log{});
+
+  Recreate();
+  form1->LabeledEdit2.SetText(L"North");
+  dialogs.AnswerMessageBox(IDYES);
+  form1->Button2.Click();
+  EXPECT_TRUE(form1->Destroyed());
+  EXPECT_EQ(Logged(), Log{L"box:Выход|Вы дейтсвительно хотите выйти ?"});
+
+  Recreate();
+  SaveAs(temp / L"unchanged.parcelo");
+  SendMessageW(form1->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(form1->Destroyed());
+  EXPECT_EQ(TimesShown(kCloseQuestion), 0);
+}
+
 // What the items, their keys and a drop do while long work runs: nothing.
 TEST_F(ProjectWindow, ItemsKeysAndDropsDoNothingDuringAnAddAndABuild) {
   for (int i = 0; i < 1000; ++i)
@@ -414,10 +519,15 @@ TEST_F(ProjectWindow, DroppedProjectOpensAndATextLoadsIntoItsUsedPage) {
   TForm1& f = *form1;
   f.PageControl1.SetActivePage(f.TabSheet3);
   Settle();
-  // The page not used: the memo takes nothing, the drop goes to the list.
-  EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
-  EXPECT_EQ(f.Files().EntryCount(), 1);
+  // The page not used: its memo takes nothing, and the text goes neither there nor into
+  // the list; beside the memo, the file goes into the list.
+  EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(Drop({temp / L"readme.txt", temp.Path()}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(f.Files().EntryCount(), 0);
   EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{});
+  EXPECT_EQ(f.PageControl1.ActivePage(), &f.TabSheet3);
+  EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Button7)), DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(f.Files().EntryCount(), 1);
 
   f.PageControl1.SetActivePage(f.TabSheet3);
   f.CheckBox1.SetChecked(true);
@@ -425,6 +535,9 @@ TEST_F(ProjectWindow, DroppedProjectOpensAndATextLoadsIntoItsUsedPage) {
   EXPECT_EQ(Drop({temp / L"readme.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
   EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Привет"});
   EXPECT_EQ(f.Files().EntryCount(), 1);
+  WriteFile(temp / L"utf8.txt", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82!");  // no mark
+  EXPECT_EQ(Drop({temp / L"utf8.txt"}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Привет!"});
   // A folder or several files are no text.
   EXPECT_EQ(Drop({temp.Path()}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
   EXPECT_EQ(Drop({temp / L"readme.txt", path}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_NONE});
@@ -435,6 +548,12 @@ TEST_F(ProjectWindow, DroppedProjectOpensAndATextLoadsIntoItsUsedPage) {
   EXPECT_EQ(Logged().back(), kReplaceQuestion);
   EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{});
   EXPECT_EQ(f.Files().EntryCount(), 0);
+  // Also over the memo of a page not used.
+  ASSERT_FALSE(f.Memo1.Enabled());
+  f.LabeledEdit1.SetText(L"Другой");
+  dialogs.AnswerMessageBox(IDNO);
+  EXPECT_EQ(Drop({path}, MiddleOf(f.Memo1)), DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(f.LabeledEdit1.Text(), L"Сохранённый");
 }
 
 TEST_F(ProjectWindow, DeleteRemovesTheSelectedRowsAsTheButtonDoes) {

@@ -55,7 +55,7 @@ bool CloseBoxEnabled(const ui::Form& form) {
 
 TEST_F(BuilderWindow, StartsWithTheInitialProject) {
   TForm1& f = *form1;
-  EXPECT_EQ(Shown(f), L"Создать программу установки - Morvane Parcelo 1.2.1");
+  EXPECT_EQ(Shown(f), L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   RECT client;
   GetClientRect(f.Handle(), &client);
   EXPECT_EQ(client.right, ui::Scale(542));
@@ -135,6 +135,14 @@ TEST_F(BuilderWindow, LoadsATextIntoItsMemoWithOneFileChosen) {
   f.Button9.Click();
   EXPECT_EQ(f.Memo2.Lines(), (std::vector<std::wstring>{L"Лицензия", L"", L"line 3"}));
   EXPECT_EQ(Logged().back(), L"open:Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*|single|");
+  // As today's editors save it: UTF-8 with a byte-order mark.
+  WriteFile(temp / L"utf8.txt",
+            "\xEF\xBB\xBF\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD1\x8F\r\n2");
+  dialogs.AnswerOpenDialog({temp / L"utf8.txt"});
+  f.Button9.Click();
+  EXPECT_EQ(f.Memo2.Lines(), (std::vector<std::wstring>{L"Лицензия", L"2"}));
+  dialogs.AnswerOpenDialog({temp / L"license.txt"});
+  f.Button9.Click();
 
   dialogs.CancelOpenDialog();  // cancelled
   f.Button9.Click();
@@ -529,6 +537,8 @@ TEST_F(BuilderWindow, Screenshots) {
   Recreate();
   TForm1& f = *form1;
   const auto shoot = [&](HWND window, const wchar_t* name) {
+    // Whole on the screen also at 144 dots per inch.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     Settle();
@@ -541,6 +551,8 @@ TEST_F(BuilderWindow, Screenshots) {
   shoot(f.Handle(), L"tab1");
   f.CheckBox3.SetChecked(true);
   shoot(f.Handle(), L"tab1-archiver");
+  f.CheckBox4.SetChecked(true);
+  shoot(f.Handle(), L"tab1-onefile");
 
   WriteFile(temp / L"Games\\a.txt", "aaa");
   WriteFile(temp / L"Games\\Maps\\level1.map", std::string(12345, 'm'));
@@ -640,6 +652,73 @@ TEST_F(ArchiverGroup, MissingArchiverWarnsAndAsksForItsPath) {
             2);
 }
 
+// The two kinds' check boxes are alternatives: ticking one unticks the other, and the
+// archiver group is left as unticking its box leaves it.
+TEST_F(ArchiverGroup, OneFileAndTheArchiverUntickEachOther) {
+  registry.command = L"\"C:\\Program Files\\WinRAR\\WinRAR.exe\" \"%1\"";
+  Recreate();
+  TForm1& f = *form1;
+  EXPECT_FALSE(f.CheckBox4.Checked());
+  EXPECT_TRUE(f.CheckBox4.Enabled());
+  f.CheckBox3.SetChecked(true);
+  f.RadioButton2.SetChecked(true);
+  f.CheckBox4.SetChecked(true);
+  EXPECT_FALSE(f.CheckBox3.Checked());
+  EXPECT_TRUE(f.RadioButton1.Checked());
+  EXPECT_FALSE(f.RadioButton2.Enabled());
+  EXPECT_FALSE(f.Edit1.Enabled());
+  EXPECT_TRUE(f.CurrentProject().oneFile);
+  EXPECT_FALSE(f.CurrentProject().archiverMode);
+
+  f.CheckBox3.SetChecked(true);
+  EXPECT_FALSE(f.CheckBox4.Checked());
+  EXPECT_TRUE(f.RadioButton1.Enabled());
+  EXPECT_FALSE(f.CurrentProject().oneFile);
+  // Unticked, neither touches the other.
+  f.CheckBox4.SetChecked(true);
+  f.CheckBox4.SetChecked(false);
+  EXPECT_FALSE(f.CheckBox3.Checked() || f.CheckBox4.Checked());
+  EXPECT_EQ(Logged(), Log{}) << "no warning when the archiver is found";
+}
+
+// Neither kind can be changed while an add or a build runs: both boxes are greyed then.
+TEST_F(BuilderWindow, KindCheckBoxesAreGreyedWhileAnAddOrABuildRuns) {
+  for (int i = 0; i < 1000; ++i) WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), "x");
+  TForm1& f = *form1;
+  std::vector<bool> seen;
+  const auto look = [&] {
+    for (ui::CheckBox* box : {&f.CheckBox3, &f.CheckBox4})
+      seen.insert(seen.end(), {box->Enabled(), IsWindowEnabled(box->Handle()) != FALSE});
+  };
+  PassMessageInterval();
+  QueueProbe duringAdd;
+  duringAdd.Post([&] {
+    look();
+    return false;
+  });
+  AddFolder(temp / L"src");
+  EXPECT_EQ(seen, std::vector<bool>(4, false));
+  seen.clear();
+  look();
+  EXPECT_EQ(seen, std::vector<bool>(4, true)) << "usable again after the add";
+
+  seen.clear();
+  FillFields(temp / L"out");
+  f.CheckBox4.SetChecked(true);
+  WriteFile(start + L"\\Parcelo.dat", ReadFile(platform::FullPath(testsupport::BesideTestExecutable(
+                                              L"..\\dist")) +
+                                          L"\\Parcelo.dat"));
+  QueueProbe duringBuild;
+  duringBuild.Repeat([&] {
+    if (IsWindowVisible(form2->Handle()) && seen.empty()) look();
+    return !form1->Destroyed();
+  });
+  f.Button1.Click();
+  EXPECT_EQ(Logged().back(), kBuilt);
+  EXPECT_EQ(seen, std::vector<bool>(4, false));
+  EXPECT_EQ(testsupport::FilesIn(temp / L"out"), std::vector<std::wstring>{L"Setup.exe"});
+}
+
 // Closing the builder ends the program: each of these runs in a process of its own (CTest
 // entry builder_window_ending_*), since the end cannot be undone.
 class Ending : public BuilderWindow {
@@ -697,8 +776,8 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
 
   driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
                                {.currentDirectory = dist, .environment = {}});
-  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
-                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  const HWND main = driver::WaitForWindow(
+      parcelo.Id(), L"", L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
   driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
   driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
@@ -731,6 +810,43 @@ TEST(ShippedParcelo, BuildsAPackageAsAUserWould) {
 }
 
 // Wine does not act on the manifest's requests, so its text is what can be checked.
+// The one-file box ticked by a click of the shipped builder: the setup file alone, the shipped
+// launcher at its start.
+TEST(ShippedParcelo, BuildsOneSetupFileWhenItsBoxIsTicked) {
+  namespace driver = testsupport;
+  TempDir temp;
+  const std::wstring dist = platform::FullPath(driver::BesideTestExecutable(L"..\\dist"));
+  WriteFile(temp / L"src\\a.txt", "Hello");
+  const std::wstring out = temp / L"out";
+  driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
+                               {.currentDirectory = dist, .environment = {}});
+  const HWND main = driver::WaitForWindow(parcelo.Id(), L"",
+                                          L"Создать программу установки - Morvane Parcelo 1.2.1");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 0), L"Атлас");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 1), L"North");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 2), L"C:\\Atlas");
+  driver::TypeText(driver::GetNthChild(main, L"Edit", 4), out);
+  const HWND oneFile = driver::GetChild(main, L"Button", L"Один файл установки (без архиватора)");
+  driver::SetChecked(oneFile, true);
+  EXPECT_TRUE(driver::IsChecked(oneFile));
+
+  driver::SelectTab(driver::GetNthChild(main, WC_TABCONTROLW, 0), 1);
+  const HWND count = driver::GetChild(main, L"Static", L"Всего файлов: 0");
+  driver::PostClick(driver::GetChild(main, L"Button", L"Добавить файлы"));
+  driver::AnswerOpenDialog(parcelo.Id(), {temp / L"src\\a.txt"});
+  driver::WaitForText(count, L"Всего файлов: 1");
+  driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
+  EXPECT_EQ(driver::AnswerMessageBox(parcelo.Id(), IDOK).text, L"Установочная программа создана");
+  EXPECT_EQ(parcelo.WaitForExit(), 0u);
+
+  EXPECT_EQ(testsupport::FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+  const std::string launcher = ReadFile(dist + L"\\Parcelo.dat");
+  const std::string file = ReadFile(out + L"\\Setup.exe");
+  EXPECT_TRUE(file.compare(0, launcher.size(), launcher) == 0);
+  EXPECT_EQ(file.substr(launcher.size(), 8), "Parcelo\x1A");
+  EXPECT_EQ(file.size() % 8, 0u);
+}
+
 TEST(ShippedParcelo, CarriesManifestVersionInformationAndIcon) {
   const std::wstring exe =
       platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.exe"));

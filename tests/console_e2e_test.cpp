@@ -231,6 +231,50 @@ TEST_F(ConsoleBuild, RefusedProjectsExitOneWithTheRefusalOnStandardError) {
   }
 }
 
+// The kind is the project's unless --one-file or --folder says otherwise; a one-file setup
+// file is the shipped launcher followed by the header and the folder package's files.
+TEST_F(ConsoleBuild, KindComesFromTheProjectOrTheCommandLine) {
+  WriteProject(std::string(kFields) + "OneFile = 1\r\n");
+  const ConsoleRun oneFile = Run();
+  ASSERT_EQ(oneFile.exitCode, 0u) << oneFile.err;
+  EXPECT_EQ(FilesIn(temp / L"console-out"), std::vector<std::wstring>{setupName});
+  const ConsoleRun folder = Run({L"--folder", L"--output", temp / L"folder-out"});
+  ASSERT_EQ(folder.exitCode, 0u) << folder.err;
+  ASSERT_EQ(FilesIn(temp / L"folder-out").size(), 5u);
+
+  const std::string launcher = ReadFile(kDist + L"\\Parcelo.dat");
+  const std::string file = ReadFile(temp / L"console-out\\" + setupName);
+  const auto folderFile = [&](const wchar_t* name) {
+    return ReadFile(temp / L"folder-out\\" + name);
+  };
+  const std::string parts = folderFile(L"setup.ini") + folderFile(L"ReadMe.txt") +
+                            folderFile(L"License.txt") + folderFile(L"data.dat");
+  const size_t header = 72 + 4 * 3;
+  EXPECT_TRUE(file.substr(0, launcher.size()) == launcher);
+  EXPECT_EQ(file.substr(launcher.size(), 8), "Parcelo\x1A");
+  EXPECT_TRUE(file.substr(launcher.size() + header, parts.size()) == parts);
+  EXPECT_EQ(file.size(), (launcher.size() + header + parts.size() + 7) / 8 * 8);
+
+  // Over an archiver project: one file, and WinRAR is not even looked for.
+  WriteProject(std::string(kFields) +
+               "SfxArchive = 1\r\nArchiverFolder = Other\r\nArchiverPath = none\\WinRAR.exe\r\n");
+  const ConsoleRun overArchiver = Run({L"--one-file", L"--output", temp / L"over-archiver"});
+  EXPECT_EQ(overArchiver.exitCode, 0u) << overArchiver.err;
+  EXPECT_TRUE(ReadFile(temp / L"over-archiver\\" + setupName) == file);
+
+  const ConsoleRun both = Run({L"--one-file", L"--folder"});
+  EXPECT_EQ(both.exitCode, 64u);
+  EXPECT_TRUE(Contains(both.err, "Параметры --one-file и --folder нельзя указывать вместе\r\n"))
+      << both.err;
+
+  WriteProject(std::string(kFields) + "OneFile = 1\r\nSfxArchive = 1\r\n");
+  const ConsoleRun refused = Run({L"--output", temp / L"refused"});
+  EXPECT_EQ(refused.exitCode, 1u);
+  EXPECT_TRUE(Contains(refused.err, "не открыт: строка 10: OneFile = 1 и SfxArchive = 1 вместе"))
+      << refused.err;
+  EXPECT_FALSE(platform::DirectoryExists(temp / L"refused"));
+}
+
 // The system's refusals of the project file in texts of the console's own, since the system's
 // own may be in another language than every other line of the console.
 TEST_F(ConsoleBuild, ProjectFileThatCannotBeOpenedIsToldInRussian) {
@@ -358,7 +402,8 @@ TEST_F(ConsoleBuild, OnAConsoleProgressIsOneUpdatingLine) {
 
 TEST(ConsoleUsage, HelpGoesToStandardOutputWrongUsageToStandardError) {
   const std::string usageLine =
-      "Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing]\r\n";
+      "Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] "
+      "[--one-file|--folder]\r\n";
   const ConsoleRun help = testsupport::RunRedirected(kParceloBuild, {L"--help"});
   EXPECT_EQ(help.exitCode, 0u);
   EXPECT_TRUE(Contains(help.out, usageLine)) << help.out;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,35 @@ TEST(ConsoleArguments, ParseAsUsageLineSays) {
     EXPECT_EQ(command.build.project, c.project);
     EXPECT_EQ(command.build.outputFolder.value_or(L""), c.outputFolder);
     EXPECT_EQ(command.build.allowMissing, c.allowMissing);
+  }
+}
+
+// --one-file and --folder set the kind in place of the project's; together they are wrong.
+TEST(ConsoleArguments, OneFileAndFolderAreAlternatives) {
+  using console::PackageKind;
+  const struct {
+    std::vector<std::wstring> arguments;
+    std::optional<PackageKind> kind;
+    std::wstring problem;
+  } cases[] = {
+      {{L"a.parcelo"}, std::nullopt, L""},
+      {{L"a.parcelo", L"--one-file"}, PackageKind::kOneFile, L""},
+      {{L"--folder", L"a.parcelo"}, PackageKind::kFolder, L""},
+      {{L"--one-file", L"a.parcelo", L"--one-file"}, PackageKind::kOneFile, L""},
+      {{L"a.parcelo", L"--one-file", L"--folder"},
+       std::nullopt,
+       L"Параметры --one-file и --folder нельзя указывать вместе"},
+      {{L"--folder", L"--output", L"x", L"--one-file", L"a.parcelo"},
+       std::nullopt,
+       L"Параметры --one-file и --folder нельзя указывать вместе"},
+      {{L"a.parcelo", L"--onefile"}, std::nullopt, L"Неизвестный параметр \"--onefile\""},
+  };
+  for (const auto& c : cases) {
+    const Command command = console::ParseArguments(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(command.problem, c.problem);
+    EXPECT_EQ(command.kind, c.problem.empty() ? Command::kBuild : Command::kWrongUsage);
+    EXPECT_EQ(command.build.kind, c.kind);
   }
 }
 

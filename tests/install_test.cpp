@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "package/BlockCopy.h"
+#include "package/Crc32c.h"
 #include "package/IniReader.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"
@@ -20,10 +21,13 @@
 #include "setup/FileWriters.h"
 #include "setup/Install.h"
 #include "setup/InstallFolder.h"
+#include "setup/OwnPackage.h"
 #include "setup/TargetsInFlight.h"
 #include "setup/WriterPool.h"
+#include "tests/support/OneFileSetup.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -615,6 +619,112 @@ TEST_P(InstallTest, TargetHeldOpenKeepsItsContent) {
   }
   EXPECT_EQ(ReadFile(folder + L"\\b.bin"), "keep");
   EXPECT_EQ(ReadFile(folder + L"\\a.bin"), "a");
+}
+
+// A one-file package: the same entries read from the setup file's data part, each checked
+// by its CRC32C before its file is closed.
+class OneFileInstallTest : public InstallTest {
+ protected:
+  void MakeSetup() {
+    layout = testsupport::MakeOneFileSetup(
+        testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.dat"), packageDir, setupFile);
+  }
+  void Change(uint64_t offset, uint64_t value, int size) {
+    std::string bytes = ReadFile(setupFile);
+    for (int i = 0; i < size; ++i) bytes.at(offset + i) = static_cast<char>(value >> (8 * i));
+    testsupport::WriteFile(setupFile, bytes);
+  }
+  void Flip(uint64_t offset) { Change(offset, ReadFile(setupFile).at(offset) ^ 0x01, 1); }
+
+  // As the launcher's window runs it; the package is checked at start as the launcher does.
+  void InstallOneFile() {
+    std::optional<setup::OneFilePackage> own = setup::ReadOwnPackage(
+        platform::FileStream::OpenRead(setupFile, platform::Sharing::ShareRead));
+    ASSERT_TRUE(own);
+    view = RecordingView();
+    page = 5;
+    package::IniReader reader(setupFile, own->setupIni);
+    const setup::PackageData data{.file = own->file,
+                                  .offset = own->dataOffset,
+                                  .size = static_cast<int64_t>(own->header.dataSize),
+                                  .entryCrcs = &own->header.entryCrcs};
+    setup::Install(data, reader, folder, page, view, *MakeWriters(GetParam()));
+  }
+  std::wstring InstallOneFileFails() {
+    try {
+      InstallOneFile();
+    } catch (const setup::DamagedSetupFileError& e) {
+      return e.Message();
+    }
+    ADD_FAILURE() << "the installation did not fail";
+    return {};
+  }
+  std::wstring DamagedEntryMessage(const std::wstring& name) const {
+    return L"Пакет установки \"" + setupFile + L"\" поврежден: файл \"" + name +
+           L"\" в нем искажен. Загрузите файл установки заново.";
+  }
+
+  const std::wstring setupFile = temp / L"Setup.exe";
+  testsupport::OneFileLayout layout;
+};
+
+INSTANTIATE_TEST_SUITE_P(Writers, OneFileInstallTest,
+                         ::testing::Values(Writers::Immediate, Writers::Pool), WritersName);
+
+const std::vector<Entry> kOneFileEntries = {{L"first.bin", Pattern(450001, 1)},
+                                            {L"empty.txt", ""},
+                                            {L"sub\\middle.bin", Pattern(kCopyBlockSize, 2)},
+                                            {L"sub\\Документ.txt", Pattern(1234, 3)},
+                                            {L"last.bin", Pattern(200001, 4)}};
+
+TEST_P(OneFileInstallTest, InstallsByteIdenticalFromItsDataPart) {
+  WritePackage(kOneFileEntries);
+  MakeSetup();
+  InstallOneFile();
+  ExpectCompleted();
+  for (const Entry& e : kOneFileEntries) EXPECT_EQ(ReadFile(folder + L"\\" + e.name), e.bytes);
+}
+
+// A flipped bit in an entry's first, middle or last byte: the entries before it are
+// complete, none of it stays, and the run never reaches "Готово".
+TEST_P(OneFileInstallTest, DamagedEntryStopsTheRunWithoutItsFile) {
+  WritePackage(kOneFileEntries);
+  struct Case {
+    size_t entry;  // from 0
+    uint64_t at;   // within it
+  } cases[] = {{0, 0}, {2, kCopyBlockSize / 2}, {4, 200000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    testsupport::RemoveTree(folder);
+    MakeSetup();
+    Flip(layout.entries[c.entry] + c.at);
+    EXPECT_EQ(InstallOneFileFails(), DamagedEntryMessage(kOneFileEntries[c.entry].name));
+    EXPECT_EQ(view.At(Control::Label4).text, kOneFileEntries[c.entry].name);
+    ExpectStoppedRunning();
+    ExpectStoppedAt(kOneFileEntries, c.entry + 1);
+  }
+}
+
+// An empty entry has the CRC of no bytes; a header that records another, its own CRC made
+// right, is damage at that entry.
+TEST_P(OneFileInstallTest, EmptyEntryWithAnotherCrc) {
+  WritePackage(kOneFileEntries);
+  MakeSetup();
+  Change(layout.header + 68 + 4 * 1, 0x12345678, 4);
+  const uint64_t crcAt = layout.setupIni - 4;
+  const std::string bytes = ReadFile(setupFile);
+  Change(crcAt, package::Crc32c(0, bytes.data() + layout.header, crcAt - layout.header), 4);
+  EXPECT_EQ(InstallOneFileFails(), DamagedEntryMessage(L"empty.txt"));
+  ExpectStoppedAt(kOneFileEntries, 2);
+}
+
+// setup.ini's entry sizes reach past the data part: the padding is never installed.
+TEST_P(OneFileInstallTest, EntriesPastTheDataPart) {
+  WritePackage({{L"a.bin", "aaa"}, {L"b.bin", "bb", L"5"}}, 5);
+  MakeSetup();
+  EXPECT_NE(InstallOneFileFails().find(L"\"" + setupFile + L"\" поврежден."), std::wstring::npos);
+  ExpectStoppedRunning();
+  EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"a.bin"}));
 }
 
 TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {

@@ -44,6 +44,25 @@ TEST(Crc32c, InstructionAndTableAgreeOnKnownValues) {
   package::UseCrc32cInstruction(true);
 }
 
+// Past three lanes of 4096 bytes the instruction runs three streams side by side and joins
+// them: the result stays that of the table, at every edge of the lanes.
+TEST(Crc32c, LanesGiveTheTablesResult) {
+  if (!package::Crc32cInstructionAvailable()) GTEST_SKIP() << "no SSE4.2 here";
+  const std::string bytes = testsupport::Pattern(100003, 5);
+  for (size_t size : {12287u, 12288u, 12289u, 12288u * 2 + 7u, 100000u}) {
+    for (size_t offset : {0u, 3u}) {
+      package::UseCrc32cInstruction(false);
+      const uint32_t table = Crc32c(0, bytes.data() + offset, size);
+      package::UseCrc32cInstruction(true);
+      EXPECT_EQ(Crc32c(0, bytes.data() + offset, size), table) << size << " at " << offset;
+      EXPECT_EQ(Crc32c(Crc32c(0, bytes.data() + offset, 5000), bytes.data() + offset + 5000,
+                       size - 5000),
+                table)
+          << size << " in two pieces";
+    }
+  }
+}
+
 package::OneFileHeader SampleHeader() {
   package::OneFileHeader header;
   header.hasLicense = true;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -131,6 +135,14 @@ TEST(Text, UpperCasedFoldsAsTheFileSystemCompares) {
   }
   EXPECT_EQ(platform::UpperCased(L"Ёлка и ёж.doc"), L"ЁЛКА И ЁЖ.DOC");
   EXPECT_EQ(platform::UpperCased(L"straße"), L"STRAßE") << "one letter stays one letter";
+  EXPECT_EQ(platform::UpperCased(L"i"), L"I") << "no language's dotted capital";
+  const std::wstring lone = std::wstring(L"a") + wchar_t(0xDC00);
+  EXPECT_EQ(platform::UpperCased(lone), std::wstring(L"A") + wchar_t(0xDC00));
+  // Names that SameText tells apart stay apart.
+  for (const auto& [a, b] : {std::pair{L"a.txt", L"b.txt"}, std::pair{L"i", L"\u0130"}}) {
+    EXPECT_FALSE(platform::SameText(a, b));
+    EXPECT_NE(platform::UpperCased(a), platform::UpperCased(b)) << testing::PrintToString(b);
+  }
 }
 
 TEST(Text, DecimalText) {
@@ -140,6 +152,29 @@ TEST(Text, DecimalText) {
   EXPECT_EQ(platform::DecimalText(2147483647), L"2147483647");
   EXPECT_EQ(platform::DecimalText(INT64_MAX), L"9223372036854775807");
   EXPECT_EQ(platform::DecimalText(INT64_MIN), L"-9223372036854775808");
+}
+
+TEST(Text, TrimmedKeepsItsPlaceInTheText) {
+  const struct {
+    std::wstring_view text;
+    std::wstring_view blanks;
+    std::wstring_view trimmed;
+    size_t start;  // where the trimmed view begins in the text
+  } cases[] = {
+      {L" \ta b\t ", platform::kBlanks, L"a b", 2},
+      {L"ab", platform::kBlanks, L"ab", 0},
+      {L"\v a \v", platform::kBlanks, L"\v a \v", 0},
+      {L" \t ", platform::kBlanks, L"", 3},
+      {L"", platform::kBlanks, L"", 0},
+      {L"\x1a\r x\n", L"\r\n\x1a ", L"x", 3},
+  };
+  for (const auto& c : cases) {
+    const std::wstring_view trimmed = platform::Trimmed(c.text, c.blanks);
+    EXPECT_EQ(trimmed, c.trimmed) << testing::PrintToString(std::wstring(c.text));
+    // Callers take offsets into the text from the view, also from an empty one.
+    EXPECT_EQ(trimmed.data(), c.text.data() + c.start)
+        << testing::PrintToString(std::wstring(c.text));
+  }
 }
 
 TEST(Error, ConversionMessages) {

@@ -96,6 +96,22 @@ TEST_F(ProjectFileTest, EveryValueComesBack) {
   EXPECT_EQ(RoundTrip(ProjectFile{}), ProjectFile{});
 }
 
+// OneFile stands in the file only when set: older versions open every other project and
+// refuse this one by its unknown key.
+TEST_F(ProjectFileTest, OneFileIsWrittenOnlyWhenSetAndComesBack) {
+  ProjectFile project = FullProject(temp.Path());
+  SaveProjectFile(path, project);
+  EXPECT_EQ(Saved().find(L"OneFile"), std::wstring::npos);
+  project.archiverMode = false;
+  project.oneFile = true;
+  EXPECT_EQ(RoundTrip(project), project);
+  EXPECT_NE(Saved().find(L"ArchiverPath = D:\\Tools\\WinRAR\\WinRAR.exe\r\nOneFile = 1\r\n"),
+            std::wstring::npos)
+      << testing::PrintToString(Saved());
+  EXPECT_TRUE(builder::ProjectOf(project, {}, {}).oneFile);
+  EXPECT_EQ(Refusal(L"[Project]\nFormat = 1\nOneFile = 0\nSfxArchive = 1\n"), L"");
+}
+
 TEST_F(ProjectFileTest, ValuesComeBackExactly) {
   const std::wstring values[] = {
       L"",
@@ -134,6 +150,16 @@ TEST_F(ProjectFileTest, ValuesComeBackExactly) {
     }
     EXPECT_EQ(RoundTrip(project), project) << testing::PrintToString(Saved());
   }
+}
+
+TEST_F(ProjectFileTest, EveryOccurrenceOfARemovedRowComesBack) {
+  ProjectFile project;
+  const std::vector<builder::RemovedRow> removed{
+      {L"a.txt", 0}, {L"a.txt", 1}, {L"a.txt", INT32_MAX - 1}, {L"a.txt", INT32_MAX}};
+  project.files.adds = {{AddKind::Folder, temp / L"bin", removed}};
+  EXPECT_EQ(RoundTrip(project), project) << testing::PrintToString(Saved());
+  EXPECT_NE(Saved().find(L"\r\nRemoved = 2147483648 | a.txt\r\n"), std::wstring::npos)
+      << testing::PrintToString(Saved());
 }
 
 TEST_F(ProjectFileTest, PathsBelowItsFolderMoveWithTheProject) {
@@ -212,7 +238,16 @@ TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
       {start + L"ProductName = \"\\u12\"\n", 3, L"после \\u ожидаются четыре"},
       {start + L"SfxArchive = yes\n", 3, L"SfxArchive: ожидается 0 или 1"},
       {start + L"ArchiverFolder = Mine\n", 3, L"ArchiverFolder: ожидается Standard или Other"},
+      {start + L"OneFile = yes\n", 3, L"OneFile: ожидается 0 или 1"},
+      {start + L"OneFile = 1\nSfxArchive = 0\nsfxarchive = 1\n", 5, L"ключ SfxArchive уже был"},
+      {start + L"OneFile = 1\nProductName = A\nSfxArchive = 1\n", 5,
+       L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора"},
+      {start + L"SfxArchive = 1\nOneFile = 1\n", 4, L"OneFile = 1 и SfxArchive = 1 вместе"},
       {start + L"[License]\nFontSize = 0\n", 4, L"FontSize: ожидается целое число от 1 до 32767"},
+      {start + L"[License]\nFontSize = -0\n", 4, L"FontSize: ожидается целое число"},
+      {start + L"[License]\nFontSize = +8\n", 4, L"FontSize: ожидается целое число"},
+      {start + L"[License]\nFontSize = 1000000000000\n", 4, L"FontSize: ожидается целое число"},
+      {start + L"[License]\nUse = 01\n", 4, L"Use: ожидается 0 или 1"},
       {start + L"[License]\nFontCharset = 256\n", 4, L"FontCharset: ожидается целое число"},
       {start + L"[License]\nFontColor = 4294967295\n", 4, L"FontColor: ожидается целое число"},
       {start + L"[License]\nFontStyle = Bold Heavy\n", 4, L"FontStyle: ожидаются слова"},
@@ -220,6 +255,8 @@ TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
       {start + L"[Files]\nFolder = bin\nRow = a.txt\n", 5, L"Row: ожидается размер файла"},
       {start + L"[Files]\nFolder = bin\nRow = 2147483648 | a.txt\n", 5, L"Row: ожидается"},
       {start + L"[Files]\nFolder = bin\nRemoved = 0 | a.txt\n", 5, L"номер повторения"},
+      {start + L"[Files]\nFolder = bin\nRemoved = 2147483649 | a.txt\n", 5,
+       L"Removed: номер повторения ожидается от 1 до 2147483648"},
       {start + L"[Files]\nFolder = bin\nRow = 5 |\n", 5, L"Row: нет относительного имени"},
       {start + L"[Files]\nFolder = bin\nRemoved = \"\"\n", 5, L"Removed: нет относительного"},
       {start + L"[Files]\nFile =\n", 4, L"File: нет пути"},
@@ -273,16 +310,89 @@ TEST_F(ProjectFileTest, HandWrittenFormsAreRead) {
   EXPECT_EQ(project.files.adds[0].removed, removed);
 }
 
-TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedAsTheBuildRefusesThem) {
+TEST_F(ProjectFileTest, NumbersWordsAndPathsOfHandWrittenFiles) {
+  WriteFile(path, ToUtf8(L"[Project]\nFormat = 001\n"
+                         L"ArchiverFolder = other\n"
+                         L"ArchiverPath = /tools/WinRAR.exe\n"
+                         L"OutputFolder = \\Setups\n"
+                         L"[License]\n"
+                         L"FontSize = 0000000000000010\n"
+                         L"FontColor = -0\n"
+                         L"FontCharset = -0\n"
+                         L"FontStyle = bold STRIKEOUT\n"
+                         L"[Files]\n"
+                         L"Folder = bin/\n"
+                         L"Row = 007 | a.txt\n"
+                         L"Removed = 01 | b.txt\n"
+                         L"Removed = 0002 | b.txt\n"
+                         L"Folder = D:\\\n"
+                         L"Folder = \\data\\\n"
+                         L"Folder = /a/\n"
+                         L"Folder = \\\\server\\share\\\n"));
+  const ProjectFile project = LoadProjectFile(path);
+  EXPECT_EQ(project.archiverFolder, ArchiverFolder::Other);
+  // A leading "\" or "/" makes a full path: it stays as written.
+  EXPECT_EQ(project.archiverPath, L"/tools/WinRAR.exe");
+  EXPECT_EQ(project.outputFolder, L"\\Setups");
+  EXPECT_EQ(project.license.font.size, 10);
+  EXPECT_EQ(project.license.font.color, 0);
+  EXPECT_EQ(project.license.font.charset, 0);
+  EXPECT_TRUE(project.license.font.bold && project.license.font.strikeOut);
+  EXPECT_FALSE(project.license.font.italic || project.license.font.underline);
+  std::vector<std::wstring> folders;
+  for (const builder::ListAdd& add : project.files.adds) folders.push_back(add.path);
+  EXPECT_EQ(folders, (std::vector<std::wstring>{temp / L"bin", L"D:\\", L"\\data", L"/a",
+                                                L"\\\\server\\share"}));
+  ASSERT_EQ(project.files.rows.size(), 1u);
+  EXPECT_EQ(project.files.rows[0].entry.sizeText, L"7");
+  const std::vector<builder::RemovedRow> removed{{L"b.txt", 0}, {L"b.txt", 1}};
+  EXPECT_EQ(project.files.adds[0].removed, removed);
+
+  SaveProjectFile(path, project);
+  for (const wchar_t* line : {L"\r\nFormat = 1\r\n", L"\r\nArchiverFolder = Other\r\n",
+                              L"\r\nFontStyle = Bold StrikeOut\r\n", L"\r\nRow = 7 | a.txt\r\n",
+                              L"\r\nRemoved = b.txt\r\nRemoved = 2 | b.txt\r\n"})
+    EXPECT_NE(Saved().find(line), std::wstring::npos) << testing::PrintToString(line);
+}
+
+TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine) {
   const std::wstring japanese = L"\u65E5\u672C";
-  EXPECT_EQ(Refusal(L"[Project]\nFormat = 1\nProductName = " + japanese + L"\n"),
-            L"Проект \"" + path + L"\" не открыт: В названии продукта \"" + japanese +
+  const std::wstring start = L"[Project]\nFormat = 1\n";
+  EXPECT_EQ(Refusal(start + L"ProductName = " + japanese + L"\n"),
+            L"Проект \"" + path + L"\" не открыт: строка 3: В названии продукта \"" + japanese +
                 L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
                 L". Такой текст нельзя записать в файлы установки");
-  // A page that the package leaves out may hold it, as the build lets it.
-  const std::wstring page = L"[Project]\nFormat = 1\n[License]\nLine = " + japanese + L"\n";
-  EXPECT_EQ(Refusal(page), L"");
-  EXPECT_NE(Refusal(page + L"Use = 1\n").find(L"В тексте лицензии"), std::wstring::npos);
+  // The text, the line named, the field the message names: the first such line of the file.
+  const std::tuple<std::wstring, int, std::wstring> cases[] = {
+      {start + L"CompanyName = " + japanese + L"\n", 3, L"В названии фирмы"},
+      {start + L"DefaultPath = C:\\" + japanese + L"\n", 3, L"В пути установки по умолчанию"},
+      {start + L"[Information]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта информации"},
+      {start + L"[License]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта лицензии"},
+      {start + L"[Files]\nFolder = bin\nRow = 5 | a.txt\nRow = 7 | " + japanese + L".txt\n", 6,
+       L"В имени файла из списка"},
+      {start + L"[License]\nUse = 1\nLine = a\nLine = " + japanese + L"\nLine = " + japanese +
+           L"\n",
+       6, L"В тексте лицензии"},
+      // Whether the page is used may come after its lines.
+      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n", 4, L"В тексте информации"},
+      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Project]\n", 6,
+       L"раздел [Project] уже был"},
+      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Files]\nFolder = bin\n" +
+           L"Row = 1 | " + japanese + L"\n",
+       4, L"В тексте информации"},
+  };
+  for (const auto& [text, line, problem] : cases) {
+    const std::wstring refusal = Refusal(text);
+    EXPECT_EQ(refusal.rfind(L"Проект \"" + path + L"\" не открыт: строка " + std::to_wstring(line) +
+                                L": " + problem,
+                            0),
+              0u)
+        << testing::PrintToString(text) << "\n" << testing::PrintToString(refusal);
+  }
+  // A page that the package leaves out may hold it, as the build lets it; so may the paths.
+  EXPECT_EQ(Refusal(start + L"OutputFolder = C:\\" + japanese + L"\n[License]\nLine = " + japanese +
+                    L"\n"),
+            L"");
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFile) {

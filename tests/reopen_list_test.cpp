@@ -146,6 +146,13 @@ TEST_F(ReopenListTest, RemovalsThatFindNoRowTodayStayForTheNextRelease) {
   EXPECT_EQ(list.Record().adds[0].removed, (Removals{{L"debug.log", 0}}));
   EXPECT_EQ(list.Record(), saved) << "an unchanged list records what was opened";
 
+  // Nor does a later occurrence than there are rows of the name.
+  FileListRecord beyond = saved;
+  beyond.adds[0].removed.push_back({L"a.txt", 1});
+  EXPECT_TRUE(Reopen(beyond).Empty());
+  EXPECT_EQ(list.EntryCount(), 1);
+  EXPECT_EQ(list.Record(), beyond);
+
   WriteFile(src + L"\\DEBUG.LOG", "back");  // names compare as the file system does
   const ReopenResult with = Reopen(SavedAndOpened(list));
   EXPECT_TRUE(with.Empty()) << testing::PrintToString(with.Message());

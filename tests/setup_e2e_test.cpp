@@ -12,8 +12,10 @@
 #include "builder/Build.h"
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
+#include "tests/support/OneFileSetup.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
+#include "tests/support/UnixLink.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -188,6 +190,182 @@ TEST_F(LauncherEndToEnd, StartedWithAnotherCurrentDirectory) {
   HWND window = DriveToReadyPage(launcher.Id(), target);
   InstallAndFinish(launcher, window);
   ExpectInstalled(target);
+}
+
+// Built by the real build as one file and as a folder package, and installed by the shipped
+// launcher through its window: the same trees, also for empty files, block edges and
+// Cyrillic names.
+TEST_F(LauncherEndToEnd, OneFileAndFolderBuildsInstallTheSameTree) {
+  project.useLicense = true;
+  project.license.lines = {L"Условия"};
+  Add(L"пустой.txt", 0, 1);
+  Add(L"один блок.bin", 200000, 2);
+  Add(L"Папка\\блок и байт.bin", 200001, 3);
+  Add(L"Папка\\без байта.bin", 199999, 4);
+  for (int i = 0; i < 200; ++i) Add(L"мелкие\\" + std::to_wstring(i) + L".txt", i * 7 % 50, i);
+  Build();
+  project.oneFile = true;
+  project.outputFolder = dir / L"one file";
+  Build();
+  ASSERT_EQ(testsupport::FilesIn(project.outputFolder), std::vector<std::wstring>{L"Setup.exe"});
+
+  const std::pair<std::wstring, std::wstring> runs[] = {
+      {dir / L"package", dir / L"folder tree"}, {dir / L"one file", dir / L"one-file tree"}};
+  for (const auto& [folder, target] : runs) {
+    SCOPED_TRACE(testing::PrintToString(folder));
+    driver::LaunchOptions options;
+    options.currentDirectory = folder;
+    driver::ChildProcess launcher(folder + L"\\Setup.exe", L"", options);
+    HWND window = DriveToReadyPage(launcher.Id(), target);
+    InstallAndFinish(launcher, window);
+    ExpectInstalled(target);
+  }
+}
+
+// One-file setup files: the package built as a folder, then carried by the launcher's file,
+// which is started from a download folder.
+class OneFileEndToEnd : public LauncherEndToEnd {
+ protected:
+  // The setup file in a download folder that also holds another package's setup.ini and
+  // data.dat, which it must never read.
+  void MakeOneFile() {
+    Build();
+    layout = testsupport::MakeOneFileSetup(project.outputFolder + L"\\Setup.exe",
+                                           project.outputFolder, setupFile);
+    testsupport::WriteFile(download / L"setup.ini",
+                           "[Main]\r\nProgName=Other\r\n[Data]\r\nFileCount=1\r\nFileSize=3\r\n"
+                           "[Files]\r\nFileName1=other.txt\r\nFileSize1=3\r\n");
+    testsupport::WriteFile(download / L"data.dat", "xyz");
+  }
+  std::unique_ptr<driver::ChildProcess> StartOneFile() {
+    driver::LaunchOptions options;
+    options.currentDirectory = download.Path();
+    return std::make_unique<driver::ChildProcess>(setupFile, L"", options);
+  }
+  void Flip(uint64_t offset) {
+    std::string bytes = ReadFile(setupFile);
+    bytes.at(offset) ^= 0x04;
+    testsupport::WriteFile(setupFile, bytes);
+  }
+
+  TempDir download;
+  const std::wstring setupFile = download / L"Setup.exe";
+  testsupport::OneFileLayout layout;
+};
+
+TEST_F(OneFileEndToEnd, InstallsItsOwnPackageThroughItsWindow) {
+  project.useLicense = true;
+  project.license.lines = {L"Лицензионное соглашение", L"Пункт 1."};
+  project.useReadMe = true;
+  project.readMe.lines = {L"Прочти меня"};
+  Add(L"empty.txt", 0, 1);
+  Add(L"block and one.bin", 200001, 2);
+  Add(L"sub\\deeper\\Документ.txt", 1234, 4);
+  MakeOneFile();
+  auto launcher = StartOneFile();
+  const std::wstring target = dir / L"Установлено\\Лабиринт";
+  HWND window = DriveToReadyPage(launcher->Id(), target);
+  InstallAndFinish(*launcher, window);
+  ExpectInstalled(target);
+  EXPECT_FALSE(platform::FileExists(target + L"\\other.txt"));
+}
+
+// Damage before the window: its message, no window, nothing written.
+TEST_F(OneFileEndToEnd, DamagedSetupFileIsRefusedBeforeItsWindow) {
+  Add(L"a.txt", 10, 1);
+  MakeOneFile();
+  Flip(layout.setupIni + 3);
+  auto launcher = StartOneFile();
+  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
+  EXPECT_EQ(box.caption, L"Setup");
+  EXPECT_NE(box.text.find(L"Пакет установки \"" + setupFile +
+                          L"\" поврежден. Загрузите файл установки заново."),
+            std::wstring::npos)
+      << testing::PrintToString(box.text);
+  EXPECT_EQ(launcher->WaitForExit(), 1u);
+}
+
+// A damaged entry ends the run with its message: the entry before it is there, none of it,
+// and "Готово" never comes.
+TEST_F(OneFileEndToEnd, DamagedEntryIsNeverInstalled) {
+  Add(L"a.txt", 10, 1);
+  Add(L"b.bin", 300000, 2);
+  Add(L"c.txt", 10, 3);
+  MakeOneFile();
+  Flip(layout.entries[1] + 250000);
+  auto launcher = StartOneFile();
+  const std::wstring target = dir / L"target";
+  HWND window = DriveToReadyPage(launcher->Id(), target);
+  driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
+  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
+  EXPECT_NE(box.text.find(L"файл \"b.bin\" в нем искажен"), std::wstring::npos)
+      << testing::PrintToString(box.text);
+  HWND cancel = driver::GetChild(window, L"Button", L"Отмена");
+  EXPECT_FALSE(driver::IsEnabled(cancel)) << "no \"Готово\"";
+  EXPECT_EQ(ReadFile(target + L"\\a.txt"), ReadFile(dir / L"src\\a.txt"));
+  EXPECT_FALSE(platform::FileExists(target + L"\\b.bin"));
+  driver::Close(window);
+  EXPECT_EQ(launcher->WaitForExit(), 0u);
+}
+
+// The value after `label` on its line of osslsigncode's report.
+std::string ReportValue(const std::string& report, const std::string& label, size_t from = 0) {
+  const size_t at = report.find(label, from);
+  if (at == std::string::npos) return {};
+  const size_t start = at + label.size();
+  return report.substr(start, report.find_first_of("\r\n", start) - start);
+}
+
+// Signed with Authenticode after the build, signed again over that signature, nested, and
+// with the signature removed: each signature's digest holds, and each file installs exactly as
+// the unsigned one.
+TEST_F(OneFileEndToEnd, SignedSetupFilesInstallAsTheUnsigned) {
+  project.useLicense = true;
+  project.license.lines = {L"Условия"};
+  Add(L"a.txt", 10, 1);
+  Add(L"sub\\b.bin", 200001, 2);
+  MakeOneFile();
+  const std::wstring work = download / L"signing";
+  const std::string sign = "osslsigncode sign -certs cert.pem -key key.pem -n Test ";
+  const int status = testsupport::RunUnixScript(
+      work, "set -e\ncd \"$(dirname \"$0\")\"\n"
+            "openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
+            "-subj /CN=Parcelo\n" +
+                sign + "-in ../Setup.exe -out signed.exe\n" + sign +
+                "-in signed.exe -out resigned.exe\n" + sign +
+                "-nest -in signed.exe -out nested.exe\n"
+                "osslsigncode remove-signature -in signed.exe -out removed.exe\n"
+                "for f in signed resigned nested; do\n"
+                "  osslsigncode verify -CAfile cert.pem -in $f.exe >$f.txt\n"
+                "done\n");
+  if (status < 0) GTEST_SKIP() << "signing needs the Unix side of Wine";
+  ASSERT_EQ(status, 0) << ReadFile(work + L"\\output");
+  for (const auto& [name, signatures] :
+       std::vector<std::pair<std::wstring, int>>{{L"signed", 1}, {L"resigned", 1}, {L"nested", 2}}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    const std::string report = ReadFile(work + L"\\" + name + L".txt");
+    size_t at = 0;
+    for (int i = 0; i < signatures; ++i) {
+      at = report.find("Signature Index: " + std::to_string(i), at);
+      ASSERT_NE(at, std::string::npos) << report;
+      const std::string current = ReportValue(report, "Current message digest    : ", at);
+      EXPECT_FALSE(current.empty()) << report;
+      EXPECT_EQ(current, ReportValue(report, "Calculated message digest : ", at));
+    }
+    EXPECT_NE(report.find("Number of verified signatures: " + std::to_string(signatures)),
+              std::string::npos)
+        << report;
+  }
+  for (const wchar_t* name : {L"signed", L"resigned", L"nested", L"removed"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    driver::LaunchOptions options;
+    options.currentDirectory = download.Path();
+    driver::ChildProcess launcher(work + L"\\" + name + L".exe", L"", options);
+    const std::wstring target = dir / (L"target-" + std::wstring(name));
+    HWND window = DriveToReadyPage(launcher.Id(), target);
+    InstallAndFinish(launcher, window);
+    ExpectInstalled(target);
+  }
 }
 
 // Typed key by key, a network folder's share is asked only once its name is complete: each

@@ -16,8 +16,11 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/Setup1.h"
+#include "setup/OwnPackage.h"
+#include "tests/support/OneFileSetup.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDriver.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
 #include "ui/MessageQueue.h"
@@ -421,6 +424,37 @@ TEST_F(SetupWindow, Transitions) {
     testsupport::RemoveTree(dir.Path());
     platform::ForceDirectories(dir.Path());
   }
+}
+
+// A one-file package's pages come from its setup file, whatever the current folder holds: a
+// licence that is there shows, a read-me that it lacks makes no page.
+TEST_F(SetupWindow, OneFilePackageShowsItsOwnTexts) {
+  WritePackage(true, true);
+  TempDir own;
+  testsupport::WriteFile(own / L"setup.ini",
+                         Ansi(L"[Main]\r\nProgName=Своя\r\nCompanyName=Morvane\r\nUseReadMe=-1\r\n"
+                              L"UseLicense=-1\r\n[Data]\r\nFileCount=1\r\nFileSize=2\r\n[Files]\r\n"
+                              L"FileName1=own.txt\r\nFileSize1=2\r\n"));
+  testsupport::WriteFile(own / L"License.txt", Ansi(L"Своя лицензия"));
+  testsupport::WriteFile(own / L"data.dat", "ok");
+  testsupport::MakeOneFileSetup(
+      testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.dat"), own.Path(), own / L"Setup.exe");
+  std::optional<setup::OneFilePackage> package = setup::ReadOwnPackage(
+      platform::FileStream::OpenRead(own / L"Setup.exe", platform::Sharing::ShareRead));
+  ASSERT_TRUE(package);
+
+  ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
+  form.emplace(App(), setup::ShareFree, std::move(package));
+  TForm1& f = *form;
+  EXPECT_EQ(ShownText(f.Label1), L"Добро пожаловать в программу установки Своя от Morvane. Эта "
+                                 L"программа установит Своя на ваш компьютер.");
+  f.Button3.Click();
+  EXPECT_EQ(State().headline, kLicenceHeading);
+  EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Своя лицензия"});
+  Tick(f.CheckBox1);
+  f.Button3.Click();
+  EXPECT_EQ(State().headline, kFolderHeading) << "no read-me page";
+  EXPECT_EQ(ShownText(f.Label5), L"Размер программы: 2 байт");
 }
 
 TEST_F(SetupWindow, PageStates) {

@@ -445,6 +445,7 @@ class Lists : public ::testing::Test {
   ui::Form form{uitest::TestApplication(), {.caption = L"Список", .bounds = {10, 10, 540, 360}}};
   ui::PageControl pages{&form, {6, 6, 530, 320}};
   ui::TabSheet sheet1{&pages, L"Программа"};
+  ui::Edit edit{&sheet1, {8, 24, 217, 21}};
   ui::TabSheet sheet2{&pages, L"Файлы"};
   ui::ListView list{&sheet2, {8, 100, 510, 170}, {{L"Имя", 200}, {L"Путь", 200}, {L"Размер", 100}}};
 };
@@ -511,6 +512,39 @@ TEST_F(Lists, TabSheetsShowOneAtATimeAndFillTheDisplayArea) {
   MapWindowPoints(nullptr, pages.Handle(), reinterpret_cast<POINT*>(&sheet), 2);
   EXPECT_TRUE(EqualRect(&area, &sheet));
   EXPECT_EQ(GetParent(sheet1.Handle()), pages.Handle());
+}
+
+// A focus left on a hidden sheet takes no key, and an Alt+letter searching the dialog for its
+// control never comes back to it: a tab changed by any way takes that focus along.
+TEST_F(Lists, AFocusOnASheetMovesIntoTheSheetShown) {
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  ui::ProcessAllMessages();
+  edit.SetFocus();
+  SendMessageW(pages.Handle(), TCM_SETCURFOCUS, 1, 0);  // as another program selects a tab
+  EXPECT_EQ(GetFocus(), list.Handle()) << "the first control of the sheet shown";
+  pages.SetActivePage(sheet1);
+  EXPECT_EQ(GetFocus(), edit.Handle());
+
+  // On the tabs themselves it stays, so that the arrows go on from tab to tab.
+  SetFocus(pages.Handle());
+  pages.SetActivePage(sheet2);
+  EXPECT_EQ(GetFocus(), pages.Handle());
+
+  // Changed while another window is active: the form, activated again, does not give the
+  // focus back to the hidden control it had.
+  pages.SetActivePage(sheet1);
+  edit.SetFocus();
+  ui::Form other{uitest::TestApplication(), {.caption = L"Другое", .bounds = {600, 10, 100, 60}}};
+  other.Show();
+  SetForegroundWindow(other.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_NE(GetActiveWindow(), form.Handle());
+  SendMessageW(pages.Handle(), TCM_SETCURFOCUS, 1, 0);
+  SetForegroundWindow(form.Handle());
+  ui::ProcessAllMessages();
+  ASSERT_EQ(GetActiveWindow(), form.Handle());
+  EXPECT_TRUE(GetFocus() && IsWindowVisible(GetFocus())) << "the focus where keys reach it";
 }
 
 }  // namespace

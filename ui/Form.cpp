@@ -185,7 +185,8 @@ LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Gives the window the focus, which WM_SETFOCUS hands on to a control.
       return DefWindowProcW(window_, message, wParam, lParam);
     case WM_SETFOCUS:
-      if (focus_ && IsWindow(focus_) && IsChild(window_, focus_)) {
+      // Not to a control hidden meanwhile (its tab changed): no key would reach it there.
+      if (focus_ && IsWindow(focus_) && IsChild(window_, focus_) && IsWindowVisible(focus_)) {
         ::SetFocus(focus_);
       } else if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) {
         ::SetFocus(first);

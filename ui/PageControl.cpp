@@ -30,14 +30,24 @@ LRESULT PageControl::HandleNotify(const NMHDR& header) {
   return 0;
 }
 
-// The selected sheet shows, every other one hides.
+// The selected sheet shows, every other one hides. A focus on a sheet moves into the one now
+// shown: left on a hidden control, no key would reach it, and the dialog manager's search for
+// an Alt+letter (Alt+Space too) never comes back to it and runs on for ever. A focus on the
+// tabs stays, so that the arrows go on moving between them.
 void PageControl::ShowSelected() {
+  const HWND focus = GetFocus();
+  const bool focusOnSheet = focus && focus != window_ && IsChild(window_, focus);
   active_ = static_cast<int>(SendMessageW(window_, TCM_GETCURSEL, 0, 0));
   for (size_t i = 0; i < sheets_.size(); ++i) {
     if (static_cast<int>(i) != active_) sheets_[i]->SetVisible(false);
   }
-  if (TabSheet* sheet = ActivePage()) {
+  TabSheet* sheet = ActivePage();
+  if (sheet) {
     SetWindowPos(sheet->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  }
+  if (focusOnSheet && !IsWindowVisible(focus)) {
+    const HWND first = sheet ? GetNextDlgTabItem(sheet->Handle(), nullptr, FALSE) : nullptr;
+    ::SetFocus(first && IsChild(sheet->Handle(), first) ? first : window_);
   }
 }
 

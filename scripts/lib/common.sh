@@ -66,6 +66,9 @@ ensure_deps() {
   # The forms' "MS Sans Serif" comes from fonts-wine; screenshots from ImageMagick's import.
   dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
   command -v import >/dev/null || need+=(imagemagick)
+  # The signing tests sign setup files with a certificate that they make.
+  command -v osslsigncode >/dev/null || need+=(osslsigncode)
+  command -v openssl >/dev/null || need+=(openssl)
   apt_install "${need[@]}"
   # Russian for the tests, English for a look at the fixed texts under another locale.
   local locale missing=

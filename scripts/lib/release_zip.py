@@ -5,7 +5,8 @@
 The zip holds FILE... flat, in the order given, every entry with the same time (SECONDS since
 1970, UTC: the commit's), mode and compression, no extra fields, and its name flagged UTF-8
 (general-purpose bit 11), so that "ПРОЧТИ.txt" reads the same in every unpacker. Every file
-in the dist FOLDER must be among FILE..., so that nothing that ships is left out.
+in the dist FOLDER must be among FILE..., so that nothing that ships is left out, and so must
+the format documents that authors read to write or check projects and setup files by hand.
 """
 import argparse
 import hashlib
@@ -19,6 +20,7 @@ UTF8_NAMES = 0x800
 MODE = 0o100644 << 16  # a regular file, rw-r--r--
 README = "ПРОЧТИ.txt"
 BOM = b"\xef\xbb\xbf"
+DOCUMENTS = ("project-file.md", "one-file.md")
 
 
 class Refused(Exception):
@@ -118,6 +120,9 @@ def main():
     unlisted = sorted(set(os.listdir(args.dist)) - names)
     if unlisted:
         raise Refused(f"{args.dist} holds {', '.join(unlisted)}, which the release does not list")
+    missing = [document for document in DOCUMENTS if document not in names]
+    if missing:
+        raise Refused(f"the release does not list {', '.join(missing)}")
     for file in args.files:
         if os.path.basename(file) == README:
             with open(file, "rb") as readme:

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,15 @@ Function WineExport(const char* name) {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
 }
 
+std::string ToUtf8(const std::wstring& text) {
+  std::string bytes(text.size() * 3, '\0');
+  bytes.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                                       static_cast<int>(text.size()), bytes.data(),
+                                                       static_cast<int>(bytes.size()), nullptr,
+                                                       nullptr)));
+  return bytes;
+}
+
 std::wstring FromUtf8(const std::string& text) {
   std::wstring wide(text.size(), L'\0');
   wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(),
@@ -26,7 +36,8 @@ std::wstring FromUtf8(const std::string& text) {
   return wide;
 }
 
-// The Unix path of a Windows one, its last part need not exist; empty when not under Wine.
+}  // namespace
+
 std::wstring UnixPath(const std::wstring& path) {
   const auto unixFileName = WineExport<UnixFileName>("wine_get_unix_file_name");
   if (!unixFileName) return {};
@@ -36,6 +47,8 @@ std::wstring UnixPath(const std::wstring& path) {
   HeapFree(GetProcessHeap(), 0, name);
   return result;
 }
+
+namespace {
 
 // Wine starts a Unix program as any other, but gives no process handle to wait on: callers
 // wait for what it does. False when it could not be started.
@@ -62,9 +75,9 @@ bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Until the path exists or not, for at most 30 seconds.
-bool WaitForExistence(const std::wstring& path, bool exists) {
-  for (const ULONGLONG giveUp = GetTickCount64() + 30000; Exists(path) != exists;) {
+// Until the path exists or not, for at most `milliseconds`.
+bool WaitForExistence(const std::wstring& path, bool exists, ULONGLONG milliseconds = 30000) {
+  for (const ULONGLONG giveUp = GetTickCount64() + milliseconds; Exists(path) != exists;) {
     if (GetTickCount64() > giveUp) return false;
     Sleep(1);
   }
@@ -79,6 +92,37 @@ bool MakeUnixLink(const std::wstring& link, const std::string& target) {
   if (!StartUnix("/bin/ln", {L"-s", FromUtf8(target), unixLink}) || !WaitForExistence(link, true))
     throw std::runtime_error("ln made no link");
   return true;
+}
+
+int RunUnixScript(const std::wstring& folder, const std::string& script) {
+  const std::wstring unixFolder = UnixPath(folder);
+  if (unixFolder.empty()) return -1;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring scriptFile = folder + L"\\run.sh", status = folder + L"\\status";
+  DeleteFileW(status.c_str());
+  // The status appears whole, by a rename, once the script has ended.
+  const std::string wrapped = "(\n" + script + "\n) >'" + ToUtf8(unixFolder) +
+                              "/output' 2>&1\necho $? >'" + ToUtf8(unixFolder) +
+                              "/status.part'\nmv '" + ToUtf8(unixFolder) + "/status.part' '" +
+                              ToUtf8(unixFolder) + "/status'\n";
+  HANDLE file = CreateFileW(scriptFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  const bool saved = file != INVALID_HANDLE_VALUE &&
+                     WriteFile(file, wrapped.data(), static_cast<DWORD>(wrapped.size()), &written,
+                               nullptr) &&
+                     written == wrapped.size();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!saved) throw std::runtime_error("cannot write the script");
+  if (!StartUnix("/bin/sh", {UnixPath(scriptFile)}) || !WaitForExistence(status, true, 120000))
+    throw std::runtime_error("the script did not end");
+  char text[16] = {};
+  file = CreateFileW(status.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD read = 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    ReadFile(file, text, sizeof text - 1, &read, nullptr);
+    CloseHandle(file);
+  }
+  return std::atoi(text);
 }
 
 bool RemoveFolderLink(const std::wstring& link) {

@@ -10,6 +10,14 @@ namespace testsupport {
 // where there are no Unix links (not under Wine); std::runtime_error when Wine made none.
 bool MakeUnixLink(const std::wstring& link, const std::string& target);
 
+// The Unix path of a Windows one, whose last part need not exist; empty when not under Wine.
+std::wstring UnixPath(const std::wstring& path);
+
+// Runs `script` with /bin/sh on the Unix side, its file and its exit status in `folder`
+// (a Windows path), and waits for it to end, for at most two minutes. Returns its exit status;
+// -1 when not under Wine. std::runtime_error when it did not end.
+int RunUnixScript(const std::wstring& folder, const std::string& script);
+
 // Removes a link to a folder, not what it leads to; Wine's RemoveDirectoryW and DeleteFileW
 // leave a Unix link in place.
 bool RemoveFolderLink(const std::wstring& link);

@@ -154,6 +154,9 @@ void MouseClick(HWND window);
 void MouseClick(HWND window, POINT clientPoint);
 // The window that has the keyboard focus in the window's thread (any process), or nullptr.
 HWND FocusOf(HWND window);
+// Whether the window's thread tracks a menu: a popup menu open, or the menu bar or the system
+// menu's icon selected from the keyboard (Esc closes a popup first, then the menu mode).
+bool InMenuMode(HWND window);
 // Opens the window's system menu from the keyboard (Alt+Space, the window brought to the
 // front), moves down to the item at `position` (from 0, separators not counted) and chooses it.
 void ChooseSystemMenuItem(HWND window, int position, Timeout timeout = kDefaultTimeout);

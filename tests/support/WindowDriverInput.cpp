@@ -109,6 +109,13 @@ HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
+bool InMenuMode(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+         (info.flags & GUI_INMENUMODE);
+}
+
 void PressKeys(const std::vector<WORD>& keys) {
   for (WORD key : keys) SendKey(key, false);
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) SendKey(*key, true);

@@ -1,0 +1,152 @@
+#include "builder/OneFileBuild.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "builder/PackageParts.h"
+#include "builder/Project.h"
+#include "package/BlockCopy.h"
+#include "package/Crc32c.h"
+#include "package/OneFile.h"
+#include "package/PeLayout.h"
+#include "platform/Error.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+namespace builder {
+namespace {
+
+// The package file as the block copy's destination: every write passes on to the file, and
+// the CRC32C of the bytes written since the last TakeCrc is kept on the way.
+class ChecksummedFile final : public platform::Stream {
+ public:
+  explicit ChecksummedFile(platform::FileStream& file) : file_(file) {}
+
+  void ReadBuffer(void* buffer, size_t count) override { file_.ReadBuffer(buffer, count); }
+  void WriteBuffer(const void* buffer, size_t count) override {
+    crc_ = package::Crc32c(crc_, buffer, count);
+    file_.WriteBuffer(buffer, count);
+  }
+  int64_t Position() const override { return file_.Position(); }
+  int64_t Size() const override { return file_.Size(); }
+
+  uint32_t TakeCrc() { return std::exchange(crc_, 0); }
+
+ private:
+  platform::FileStream& file_;
+  uint32_t crc_ = 0;
+};
+
+// The temporary file of a replace, removed unless it was put in place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::wstring& target)
+      : target_(target), path_(platform::CreateFileBeside(target)) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) platform::RemoveFile(path_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  void MoveIntoPlace() {
+    // MoveIntoPlace removes the file itself when the move fails.
+    platform::MoveIntoPlace(std::exchange(path_, {}), target_);
+  }
+
+ private:
+  const std::wstring& target_;
+  std::wstring path_;
+};
+
+void Write(platform::FileStream& file, std::span<const std::byte> bytes) {
+  file.WriteBuffer(bytes.data(), bytes.size());
+}
+void Write(platform::FileStream& file, std::string_view bytes) {
+  file.WriteBuffer(bytes.data(), bytes.size());
+}
+
+uint32_t CrcOf(std::string_view bytes) {
+  return package::Crc32c(0, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+std::optional<std::wstring> OneFileLauncherProblem(std::span<const std::byte> launcher,
+                                                   std::wstring_view path) {
+  const std::wstring start =
+      L"Файл \"" + std::wstring(path) + L"\" нельзя взять для одного файла установки: ";
+  const auto layout =
+      package::PeLayoutOf(launcher.first(std::min(launcher.size(), package::kPeHeadersReadSize)));
+  if (!layout) return start + L"это не программа Windows";
+  if (layout->certificateOffset != 0 || layout->certificateSize != 0)
+    return start +
+           L"программа подписана. Возьмите Parcelo.dat без подписи из поставки Parcelo: "
+           L"подписать можно готовый файл установки";
+  if (layout->imageEnd > launcher.size()) return start + L"программа обрезана";
+  if (layout->imageEnd < launcher.size())
+    return start + L"после программы в нём есть другие данные (" +
+           platform::DecimalText(static_cast<int64_t>(launcher.size() - layout->imageEnd)) +
+           L" байт). Возьмите Parcelo.dat из поставки Parcelo";
+  return std::nullopt;
+}
+
+std::optional<std::wstring> OneFileSizeProblem(int64_t dataSize) {
+  if (dataSize <= static_cast<int64_t>(package::kOneFileMaxPartSize)) return std::nullopt;
+  return L"Файлы для установки занимают " + platform::DecimalText(dataSize) +
+         L" байт, а один файл установки вмещает не больше " +
+         platform::DecimalText(package::kOneFileMaxPartSize) +
+         L" байт. Создайте установку в виде папки: без флажка \"Один файл установки (без "
+         L"архиватора)\" или с ключом --folder";
+}
+
+void WriteOneFile(const std::wstring& path, const OneFileSources& sources,
+                  ProgressDisplay& progress) {
+  const int64_t dataSize = TotalSize(sources.entries);
+  package::OneFileHeader header{
+      .hasReadMe = sources.readMe.has_value(),
+      .hasLicense = sources.license.has_value(),
+      .setupIniSize = sources.setupIni.size(),
+      .readMeSize = sources.readMe.value_or("").size(),
+      .licenseSize = sources.license.value_or("").size(),
+      .dataSize = static_cast<uint64_t>(dataSize),
+      .setupIniCrc = CrcOf(sources.setupIni),
+      .readMeCrc = CrcOf(sources.readMe.value_or("")),
+      .licenseCrc = CrcOf(sources.license.value_or("")),
+      .entryCrcs = {},
+  };
+  if (dataSize < 0 ||
+      std::max({header.setupIniSize, header.readMeSize, header.licenseSize, header.dataSize}) >
+          package::kOneFileMaxPartSize ||
+      sources.entries.size() >
+          (package::kOneFileMaxPartSize - package::kOneFileFixedHeaderSize) / 4)
+    throw platform::Error(L"Установка \"" + path + L"\" слишком велика для одного файла");
+  header.entryCrcs.reserve(sources.entries.size());
+
+  TemporaryFile temporary(path);
+  auto file = platform::FileStream::Create(temporary.Path());
+  Write(file, sources.launcher);
+  // The header's room, filled once the entries' CRCs are known.
+  const int64_t headerAt = file.Position();
+  Write(file, std::vector<std::byte>(package::OneFileHeaderSize(sources.entries.size())));
+  Write(file, sources.setupIni);
+  Write(file, sources.readMe.value_or(""));
+  Write(file, sources.license.value_or(""));
+
+  ChecksummedFile data(file);
+  const auto buffer = std::make_unique_for_overwrite<std::byte[]>(package::kCopyBlockSize);
+  CopyPayload(sources.entries, dataSize, data, {buffer.get(), package::kCopyBlockSize}, progress,
+              [&] { header.entryCrcs.push_back(data.TakeCrc()); });
+  Write(file,
+        std::vector<std::byte>(package::OneFilePadding(static_cast<uint64_t>(file.Position()))));
+
+  file.Seek(headerAt);
+  Write(file, package::EncodeOneFileHeader(header));
+  file.Commit();
+  temporary.MoveIntoPlace();
+}
+
+}  // namespace builder
