@@ -206,7 +206,8 @@ int main() {
           build.baseline.Median(), build.Ratio(), bench::PeakWorkingSetMb(),
           bench::SpreadFields(build).c_str());
       std::fflush(stdout);
-      // The one-file kind where its goals are set: one large file, many small ones.
+      // The one-file kind where its goals are set, one large file and many small ones, in
+      // turns with a baseline of its own rounds, so that no other build's writes fall on it.
       if (std::string_view(c.name) != "50k") {
         const bench::Turns oneFile = bench::TakeTurns(baseline, [&] {
           builder::Project project = fields;

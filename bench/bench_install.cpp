@@ -15,8 +15,8 @@
 #include "package/Crc32c.h"
 #include "package/SetupIni.h"
 #include "platform/Error.h"
-#include "setup/FileWriters.h"
 #include "setup/Install.h"
+#include "setup/WriterFactory.h"
 #include "ui/MessageQueue.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "builder/Archiver.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -27,7 +25,7 @@ constexpr wchar_t kStarting[] = L"Запускается WinRAR...";
 class MachineArchiverRegistry : public ArchiverRegistry {
  public:
   std::optional<std::wstring> OpenCommand() const override {
-    return platform::ReadDefaultValue(HKEY_LOCAL_MACHINE, kOpenCommandKey);
+    return platform::ReadMachineDefaultValue(kOpenCommandKey);
   }
 };
 
@@ -48,7 +46,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
   file.WriteBuffer(bytes.data(), bytes.size());
 }
 
-std::wstring NotMadeMessage(const ArchiverJob& job, DWORD exitCode) {
+std::wstring NotMadeMessage(const ArchiverJob& job, uint32_t exitCode) {
   std::wstring text = L"WinRAR не создал архив \"" + job.outputPrefix + job.setupFileName +
                       L"\" (код завершения " + std::to_wstring(exitCode) + L")";
   if (platform::FileExists(job.outputPrefix + job.launcherCopyName))
@@ -71,7 +69,7 @@ ArchiverLocation FindArchiver(const ArchiverRegistry& registry) {
 
 void WarnArchiverNotFound(DialogService& dialogs) {
   dialogs.ShowMessageBox(L"Программа WinRAR не найдена на вашем компьютере", L"Внимание!",
-                         MB_OK | MB_ICONWARNING);
+                         kBoxOk | kBoxIconWarning);
 }
 
 std::wstring ArchiverPathFromCommand(std::wstring_view command) {
@@ -102,7 +100,7 @@ std::wstring RunArchiver(const ArchiverJob& job, ProgressDisplay& progress) {
   const platform::Process archiver =
       platform::ShellOpen(folder + kArchiverName, ArchiverCommandLine(job), folder);
   progress.WaitFor(archiver);
-  const DWORD exitCode = archiver.ExitCode();
+  const uint32_t exitCode = archiver.ExitCode();
 
   platform::RemoveFile(prefix + kCommentFileName);
   platform::RemoveFile(prefix + kListFileName);

@@ -1,9 +1,6 @@
 #include "builder/Build.h"
 
-#include <windows.h>
-
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +10,7 @@
 #include "builder/ArchiverFiles.h"
 #include "builder/OneFileBuild.h"
 #include "builder/PackageParts.h"
+#include "builder/WindowsNames.h"
 #include "package/AnsiText.h"
 #include "package/SetupIni.h"
 #include "package/TextFile.h"
@@ -53,18 +51,6 @@ const wchar_t* ProjectProblem(const Project& project) {
   return nullptr;
 }
 
-// "NUL", "com1.exe": names that open a device instead of a file, whatever their extension.
-bool IsDeviceName(std::wstring_view name) {
-  std::wstring stem(name.substr(0, name.find(L'.')));
-  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-  for (wchar_t& c : stem) c = static_cast<wchar_t>(towupper(c));
-  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
-      stem == L"CONOUT$")
-    return true;
-  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
-         stem[3] >= L'0' && stem[3] <= L'9';
-}
-
 // The setup file is written into the output folder under its bare name; a path or a device
 // would put it elsewhere or nowhere while the build announced success.
 std::optional<std::wstring> SetupNameProblem(const std::wstring& name) {
@@ -89,7 +75,8 @@ std::optional<std::wstring> ArchiverProblem(const Project& project, const std::w
   if (UnfitForScript(project.companyName))
     return L"Название фирмы не должно содержать кавычек и управляющих символов: "
            L"SFX - RAR архив не сможет его показать";
-  const std::wstring codePage = L"кодовой странице Windows " + std::to_wstring(GetACP());
+  const std::wstring codePage =
+      L"кодовой странице Windows " + std::to_wstring(package::CodePageNumber());
   if (!package::HasAnsiForm(kQuestionStart))
     return L"В " + codePage +
            L" нет русских букв, которыми SFX - RAR архив спрашивает об установке. Создайте "
@@ -170,9 +157,11 @@ std::optional<std::wstring> OverwriteProblem(const Project& project, const std::
   return std::nullopt;
 }
 
-// "C:" of C:\Tools, "\\server\share" of \\server\share\Tools.
+// "C:" of C:\Tools, "\\server\share" of \\server\share\Tools; nothing of /home/tools, which
+// has one root for all its paths.
 std::wstring RootOf(const std::wstring& path) {
   if (StartsWithDrive(path)) return path.substr(0, 2);
+  if (path.size() < 2 || !IsPathSeparator(path[1])) return {};
   const size_t share = path.find_first_of(L"\\/", 2);
   return path.substr(0,
                      share == std::wstring::npos ? share : path.find_first_of(L"\\/", share + 1));
@@ -295,7 +284,7 @@ BuildOutcome BuildPackage(Project project, BuildHost& host) {
     throw platform::Error(L"Один файл установки и SFX - RAR архив выбраны вместе");
   const std::wstring launcherCopyName = LauncherCopyName(project);
   if (const wchar_t* problem = ProjectProblem(project)) {
-    host.dialogs.ShowMessageBox(problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+    host.dialogs.ShowMessageBox(problem, kErrorCaption, kBoxOk | kBoxIconStop);
     return BuildOutcome::kRefused;
   }
   const std::wstring outputPrefix = OutputPrefix(project.outputFolder, project.startDirectory);
@@ -313,12 +302,12 @@ BuildOutcome BuildPackage(Project project, BuildHost& host) {
     }
   }
   if (problem) {
-    host.dialogs.ShowMessageBox(*problem, kErrorCaption, MB_OK | MB_ICONSTOP);
+    host.dialogs.ShowMessageBox(*problem, kErrorCaption, kBoxOk | kBoxIconStop);
     return BuildOutcome::kRefused;
   }
   if (project.archiverMode) {
     if (auto archiverProblem = ArchiverProblem(project, outputPrefix)) {
-      host.dialogs.ShowMessageBox(*archiverProblem, kErrorCaption, MB_OK | MB_ICONSTOP);
+      host.dialogs.ShowMessageBox(*archiverProblem, kErrorCaption, kBoxOk | kBoxIconStop);
       return BuildOutcome::kRefused;
     }
     // Without the step the loose launcher copy would be announced as the setup file.

@@ -68,7 +68,9 @@ class BuildProgress final : public builder::ProgressDisplay {
   TForm2& window_;
 };
 
-// The build's boxes through the application's dialog service.
+// The build's boxes through the application's dialog service, which takes its values as they are.
+static_assert(builder::kBoxOk == MB_OK && builder::kBoxIconStop == MB_ICONSTOP &&
+              builder::kBoxIconWarning == MB_ICONWARNING && builder::kPressedOk == IDOK);
 class BuildDialogs final : public builder::DialogService {
  public:
   explicit BuildDialogs(ui::DialogService& dialogs) : dialogs_(dialogs) {}

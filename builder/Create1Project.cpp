@@ -1,6 +1,7 @@
 // TForm1's project commands: the window kept as a project file and made again from one.
 #include "builder/Create1.h"
 #include "builder/ReopenList.h"
+#include "package/AnsiText.h"
 #include "platform/Text.h"
 #include "ui/MessageQueue.h"
 
@@ -35,7 +36,8 @@ builder::ProjectFile TForm1::ProjectState() const {
                                                    : builder::ArchiverFolder::Standard,
           .archiverPath = Edit1.Text(),
           .oneFile = CheckBox4.Checked(),
-          .files = fileList_.Record()};
+          .files = fileList_.Record(),
+          .codePage = package::CodePageNumber()};
 }
 
 // The author chose "Открыть проект..." (or pressed Ctrl+O).
@@ -70,6 +72,8 @@ void TForm1::OpenProject(const std::wstring& path) {
 }
 
 void TForm1::ApplyProject(const builder::ProjectFile& project) {
+  // The list made again and the build judge their texts in the project's code page.
+  package::UseCodePage(project.codePage);
   LabeledEdit1.SetText(project.productName);
   LabeledEdit2.SetText(project.companyName);
   LabeledEdit3.SetText(project.defaultPath);

@@ -1,82 +1,41 @@
 #include "builder/FileList.h"
 
-#include <windows.h>
-
 #include <optional>
 
+#include "builder/WindowsNames.h"
 #include "package/AnsiText.h"
 #include "package/Convert.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "platform/Handle.h"
+#include "platform/FolderScan.h"
 #include "platform/Text.h"
 
 namespace builder {
 namespace {
 
-// Owns a FindFirstFileExW search.
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
-bool IsDotName(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
-
-std::wstring CannotOpen(DWORD code) {
+std::wstring CannotOpen(platform::ErrorCode code) {
   return L"не удаётся открыть: " + platform::SystemMessage(code);
 }
 
-std::wstring CannotList(DWORD code) {
+std::wstring CannotList(platform::ErrorCode code) {
   return L"не удаётся прочитать папку: " + platform::SystemMessage(code);
 }
 
 constexpr wchar_t kLoop[] =
     L"папка уже просматривается выше по пути (ссылка по кругу), её файлы не добавлены повторно";
 
-// The length of a file opened as the build will open it, or the error that prevents that.
-bool MeasureFile(const std::wstring& path, int64_t& size, DWORD& error) {
-  platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER length;
-  if (!file || !GetFileSizeEx(file.Get(), &length)) {
-    error = GetLastError();
-    return false;
-  }
-  size = length.QuadPart;
-  return true;
-}
+// The system holds the name in bytes that are not UTF-8 (each shown as U+FFFD).
+constexpr wchar_t kNotUtf8[] = L"имя записано не в кодировке UTF-8, файл по нему не открыть";
 
-// Two paths lead to one folder when volume and file index agree.
-struct FolderId {
-  DWORD volume = 0;
-  uint64_t index = 0;
-  bool operator==(const FolderId&) const = default;
-};
+constexpr wchar_t kCaseTwin[] =
+    L"в папке есть ещё одно такое имя, другими буквами только по регистру, а Windows не "
+    L"различает такие имена";
 
-// The folder that `path` leads to, links followed.
-std::optional<FolderId> IdentifyFolder(const std::wstring& path, DWORD& error) {
-  platform::UniqueHandle folder(CreateFileW(
-      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) {
-    error = GetLastError();
-    return std::nullopt;
-  }
-  return FolderId{info.dwVolumeSerialNumber,
-                  (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+// Why an entry cannot go into a package that Windows unpacks; nullptr when it can.
+const wchar_t* NameProblem(const platform::FolderEntry& found) {
+  if (found.nameNotUtf8) return kNotUtf8;
+  if (found.caseTwin) return kCaseTwin;
+  return WindowsNameProblem(found.name);
 }
 
 }  // namespace
@@ -86,7 +45,7 @@ std::optional<FolderId> IdentifyFolder(const std::wstring& path, DWORD& error) {
 struct FileList::ScanState {
   struct Level {
     const std::wstring* path;  // lives in the Scan above this level
-    std::optional<FolderId> id = std::nullopt;
+    std::optional<platform::FolderId> id = std::nullopt;
     bool identified = false;  // asked for, though it may be unknown
   };
 
@@ -96,8 +55,8 @@ struct FileList::ScanState {
     // Only a link can bring the scan back to a folder above it, so only a link and the
     // folders below one are opened for their identity.
     if (link || links > 0) {
-      DWORD error = 0;
-      level.id = IdentifyFolder(path, error);
+      platform::ErrorCode error = 0;
+      level.id = platform::IdentifyFolder(path, error);
       level.identified = true;
       if (!level.id) {
         report.LeaveOut(path, CannotOpen(error));
@@ -118,11 +77,11 @@ struct FileList::ScanState {
   }
 
   // The folders above the first link are identified the first time a link needs them.
-  bool OnChain(const FolderId& id) {
+  bool OnChain(const platform::FolderId& id) {
     for (Level& level : chain) {
       if (!level.identified) {
-        DWORD error = 0;
-        level.id = IdentifyFolder(*level.path, error);
+        platform::ErrorCode error = 0;
+        level.id = platform::IdentifyFolder(*level.path, error);
         level.identified = true;
       }
       if (level.id == id) return true;
@@ -161,7 +120,7 @@ bool FileList::Append(const std::wstring& path, std::wstring relativeName,
   // setup.ini could not hold the name without changing it.
   if (!package::HasAnsiForm(relativeName)) {
     report.LeaveOut(path, L"в имени есть знаки, которых нет в кодовой странице Windows " +
-                              std::to_wstring(GetACP()));
+                              std::to_wstring(package::CodePageNumber()));
     return false;
   }
   entries_.push_back({std::move(relativeName), sourceFolder, std::to_wstring(size)});
@@ -171,10 +130,14 @@ bool FileList::Append(const std::wstring& path, std::wstring relativeName,
 }
 
 void FileList::AddFile(const std::wstring& path, AddReport& report) {
-  const size_t cut = path.find_last_of(L'\\') + 1;  // 0 when there is no "\"
+  const size_t cut = path.find_last_of(L"\\/") + 1;  // 0 when there is no "\"
+  if (const wchar_t* problem = WindowsNameProblem(std::wstring_view(path).substr(cut))) {
+    report.LeaveOut(path, problem);
+    return;
+  }
   int64_t size = 0;
-  DWORD error = 0;
-  if (!MeasureFile(path, size, error)) {
+  platform::ErrorCode error = 0;
+  if (!platform::MeasureFile(path, size, error)) {
     report.LeaveOut(path, CannotOpen(error));
     return;
   }
@@ -206,37 +169,32 @@ void FileList::AddFolder(const std::wstring& scanRoot, AddReport& report,
 
 void FileList::Scan(const std::wstring& folder, ScanState& state) {
   const std::wstring prefix = platform::IncludeTrailingBackslash(folder);
-  WIN32_FIND_DATAW found;
-  FindHandle search(FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (!search.Valid()) {
-    // A drive root has no "." entry: an empty one finds nothing at all.
-    if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND)
-      state.report.LeaveOut(folder, CannotList(error));
-    return;
-  }
-  do {
-    if (IsDotName(found.cFileName)) continue;
-    std::wstring path = prefix + found.cFileName;
-    const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (state.Enter(path, link)) {
-        Scan(path, state);
-        state.Leave(link);
-      }
-      continue;
-    }
-    int64_t size = (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    // The enumeration gives a file link's own length, not that of the bytes the build reads.
-    DWORD error = 0;
-    if (link && !MeasureFile(path, size, error)) {
-      state.report.LeaveOut(path, CannotOpen(error));
-      continue;
-    }
-    if (Append(path, path.substr(state.cut), state.scanRoot, size, state.report)) state.rowAdded();
-  } while (FindNextFileW(search.Get(), &found));
-  if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES)
-    state.report.LeaveOut(folder, CannotList(error));
+  const platform::ErrorCode stopped =
+      platform::ListFolder(folder, [&](const platform::FolderEntry& found) {
+        std::wstring path = prefix + found.name;
+        if (const wchar_t* problem = NameProblem(found)) {
+          state.report.LeaveOut(path, problem);
+          return;
+        }
+        if (found.folder) {
+          if (state.Enter(path, found.link)) {
+            Scan(path, state);
+            state.Leave(found.link);
+          }
+          return;
+        }
+        int64_t size = found.size;
+        // The listing gives a file link's own length, not that of the bytes the build reads.
+        platform::ErrorCode error = 0;
+        if (found.link && !platform::MeasureFile(path, size, error)) {
+          state.report.LeaveOut(path, CannotOpen(error));
+          return;
+        }
+        if (Append(path, platform::PackageName(path.substr(state.cut)), state.scanRoot, size,
+                   state.report))
+          state.rowAdded();
+      });
+  if (stopped != 0) state.report.LeaveOut(folder, CannotList(stopped));
 }
 
 void FileList::Remove(const std::vector<int>& rows) {

@@ -18,7 +18,7 @@ std::wstring RowKey(size_t add, std::wstring_view relativeName) {
 
 std::wstring SourceFolderOf(const ListAdd& add) {
   if (add.kind == AddKind::Folder) return add.path;
-  return add.path.substr(0, add.path.find_last_of(L'\\') + 1);
+  return add.path.substr(0, add.path.find_last_of(L"\\/") + 1);
 }
 
 FileListRecord FileList::Record() const {

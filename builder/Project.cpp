@@ -1,7 +1,5 @@
 #include "builder/Project.h"
 
-#include <windows.h>
-
 #include "package/AnsiText.h"
 #include "package/Convert.h"
 #include "platform/Text.h"
@@ -36,7 +34,7 @@ std::optional<std::wstring> AnsiProblem(AnsiField field, std::wstring_view text)
   if (package::HasAnsiForm(text)) return std::nullopt;
   return std::wstring(PlaceOf(field)) + L" \"" + std::wstring(text) +
          L"\" есть знаки, которых нет в кодовой странице Windows " +
-         platform::DecimalText(GetACP()) + L". Такой текст нельзя записать в файлы установки";
+         platform::DecimalText(package::CodePageNumber()) + L". Такой текст нельзя записать в файлы установки";
 }
 
 std::optional<std::wstring> AnsiProblem(const Project& project) {

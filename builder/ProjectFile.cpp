@@ -1,7 +1,5 @@
 #include "builder/ProjectFile.h"
 
-#include <windows.h>
-
 #include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
@@ -33,6 +31,9 @@ class Writer {
     Text(L"ArchiverPath", paths_.Stored(project.archiverPath));
     // Only when set, so that older versions still open every project they can build.
     if (project.oneFile) Flag(L"OneFile", true);
+    // 1251, Russian, is the one a project has without the key.
+    if (project.codePage != 0 && project.codePage != kDefaultCodePage)
+      Number(L"CodePage", project.codePage);
     Page(L"Information", project.readMe);
     Page(L"License", project.license);
     Files(project.files);

@@ -12,6 +12,10 @@
 
 namespace builder {
 
+// The code page of a project that names none where the system has no ANSI code page (Linux),
+// and the one that a saved project does not name.
+inline constexpr unsigned kDefaultCodePage = 1251;
+
 // The extension of project files.
 inline constexpr wchar_t kProjectExtension[] = L".parcelo";
 
@@ -47,6 +51,8 @@ struct ProjectFile {
   std::wstring archiverPath;  // the text of the path field, whichever button is selected
   bool oneFile = false;       // "Один файл установки (без архиватора)"; not with archiverMode
   FileListRecord files;
+  // The code page of the package's texts (CodePage): 0 for the system's ANSI code page.
+  unsigned codePage = 0;
 
   bool operator==(const ProjectFile&) const = default;
 };
@@ -65,8 +71,9 @@ void SaveProjectFile(const std::wstring& path, const ProjectFile& project);
 
 // Reads a project file. Throws FileOpenError or FileReadError, and ProjectFileError for a
 // file that is not a project of this version or that holds a text the build would refuse
-// (one with no form in the ANSI code page).
-ProjectFile LoadProjectFile(const std::wstring& path);
+// (one with no form in its code page: `codePage` when given, else the file's own CodePage,
+// else the system's ANSI code page).
+ProjectFile LoadProjectFile(const std::wstring& path, unsigned codePage = 0);
 
 // What "OK" would build from the project with these rows; the archiver path as stored.
 Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> entries,

@@ -9,7 +9,9 @@
 #include "builder/ProjectFontStyle.h"
 #include "builder/ProjectPaths.h"
 #include "builder/ProjectSyntax.h"
+#include "package/AnsiText.h"
 #include "platform/FileStream.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace builder {
@@ -50,8 +52,8 @@ struct PageRead {
 
 class Reader {
  public:
-  Reader(const std::wstring& path, std::string_view bytes)
-      : path_(path), paths_(path), lines_(bytes) {}
+  Reader(const std::wstring& path, std::string_view bytes, unsigned codePage)
+      : path_(path), paths_(path), lines_(bytes), given_(codePage), scope_(codePage) {}
 
   ProjectFile Read() {
     ProjectLine line;
@@ -212,8 +214,36 @@ class Reader {
       }
     } else if (IsSingleKey(key, L"ArchiverPath")) {
       p.archiverPath = paths_.Restored(Value(key, text));
+    } else if (IsSingleKey(key, L"CodePage")) {
+      ReadCodePage(text);
     } else {
       UnknownKey(key);
+    }
+  }
+
+  // The texts are judged in the project's code page, unless the caller gave one: those of
+  // the keys before this one again.
+  void ReadCodePage(std::wstring_view text) {
+    const std::optional<int64_t> number = DecodeWholeNumber(text);
+    if (!number || !package::IsProjectCodePage(*number))
+      Fail(L"CodePage: ожидается 874 или число от 1250 до 1258 (кодовые страницы Windows, "
+           L"которые Parcelo переводит одинаково на Windows и Linux)");
+    project_.codePage = static_cast<unsigned>(*number);
+    if (given_ != 0) return;
+    scope_.emplace(project_.codePage);
+    unfitField_.reset();
+    const std::pair<AnsiField, const wchar_t*> earlier[] = {
+        {AnsiField::ProductName, L"ProductName"},
+        {AnsiField::CompanyName, L"CompanyName"},
+        {AnsiField::DefaultPath, L"DefaultPath"},
+    };
+    const ProjectFile& p = project_;
+    const std::wstring* texts[] = {&p.productName, &p.companyName, &p.defaultPath};
+    for (size_t i = 0; i < 3 && !unfitField_; ++i) {
+      const auto seen = seen_.find(L"Project." + std::wstring(earlier[i].second));
+      if (seen == seen_.end()) continue;
+      if (std::optional<std::wstring> problem = AnsiProblem(earlier[i].first, *texts[i]))
+        unfitField_ = UnfitText{seen->second, std::move(*problem)};
     }
   }
 
@@ -269,6 +299,15 @@ class Reader {
     if (file || SameText(key, L"Folder")) {
       std::wstring path = paths_.Restored(Value(key, text));
       if (path.empty()) Fail(std::wstring(key) + L": нет пути");
+      if (!platform::HasDrives() && platform::IsWindowsFullPath(path))
+        Fail(std::wstring(key) + L": \"" + path +
+             L"\" - полный путь Windows (с диском или сетевой папкой), на этой системе его не "
+             L"открыть. Укажите путь относительно папки проекта");
+      bool several = false;
+      path = platform::FindIgnoringCase(path, several);
+      if (several)
+        Fail(std::wstring(key) + L": на диске несколько имён, которые отличаются от \"" + path +
+             L"\" только регистром букв, и неясно, какое из них взять");
       // A scan root has no "\" at its end, unless it is a drive root.
       if (!file && platform::IsPathSeparator(path.back()) && path.size() > 1 &&
           !(path.size() == 3 && platform::StartsWithDrive(path)))
@@ -314,16 +353,18 @@ class Reader {
   PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
   PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
   std::optional<UnfitText> unfitField_;  // the first of the fields and the list's names
+  const unsigned given_;  // the caller's code page; 0 for the file's own
+  std::optional<package::CodePageScope> scope_;
 };
 
 }  // namespace
 
-ProjectFile LoadProjectFile(const std::wstring& path) {
+ProjectFile LoadProjectFile(const std::wstring& path, unsigned codePage) {
   auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   file.Close();
-  return Reader(path, bytes).Read();
+  return Reader(path, bytes, codePage).Read();
 }
 
 }  // namespace builder

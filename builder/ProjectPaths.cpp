@@ -10,7 +10,7 @@ using platform::IsPathSeparator;
 
 ProjectPaths::ProjectPaths(const std::wstring& projectFile) {
   const std::wstring full = platform::FullPath(projectFile);
-  const size_t cut = full.find_last_of(L'\\');
+  const size_t cut = full.find_last_of(L"\\/");
   // A drive root keeps its "\".
   folder_ = full.substr(0, cut == 2 && platform::StartsWithDrive(full) ? 3 : cut);
 }
@@ -28,11 +28,12 @@ std::wstring ProjectPaths::Stored(const std::wstring& path) const {
 }
 
 std::wstring ProjectPaths::Restored(const std::wstring& text) const {
-  if (text.empty() || platform::StartsWithDrive(text) || IsPathSeparator(text.front()))
-    return text;
+  // A Windows path: a drive or a share is refused where the system has none.
+  if (platform::IsWindowsFullPath(text)) return text;
+  if (text.empty() || IsPathSeparator(text.front())) return platform::WithSystemSeparators(text);
   if (text == L".") return folder_;
   if (text == L".\\") return IncludeTrailingBackslash(folder_);
-  return IncludeTrailingBackslash(folder_) + text;
+  return IncludeTrailingBackslash(folder_) + platform::WithSystemSeparators(text);
 }
 
 }  // namespace builder

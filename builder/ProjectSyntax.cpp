@@ -1,9 +1,8 @@
 #include "builder/ProjectSyntax.h"
 
-#include <windows.h>
-
 #include <algorithm>
 
+#include "platform/CodePage.h"
 #include "platform/Text.h"
 
 namespace builder {
@@ -86,14 +85,8 @@ bool ProjectLines::Next(ProjectLine& line) {
 
   line = {};
   text_.clear();
-  if (!bytes.empty()) {
-    const int length = static_cast<int>(bytes.size());
-    const int size =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-    if (size <= 0) return Malformed(line, L"текст строки не в кодировке UTF-8");
-    text_.resize(static_cast<size_t>(size));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, text_.data(), size);
-  }
+  if (!platform::FromUtf8(bytes, text_))
+    return Malformed(line, L"текст строки не в кодировке UTF-8");
 
   const std::wstring_view text = Trimmed(text_);
   if (text.empty() || text.front() == L';') return true;
@@ -171,7 +164,7 @@ std::optional<std::wstring> DecodeValue(std::wstring_view text, std::wstring& pr
       }
       code = code * 16 + v;
     }
-    value += static_cast<wchar_t>(code);
+    platform::AppendUtf16Unit(value, static_cast<wchar_t>(code));
   }
   return value;
 }

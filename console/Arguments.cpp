@@ -1,10 +1,15 @@
 #include "console/Arguments.h"
 
+#include "package/AnsiText.h"
+
 namespace console {
 namespace {
 
 constexpr std::wstring_view kOutput = L"--output";
 constexpr std::wstring_view kAllowMissing = L"--allow-missing";
+constexpr std::wstring_view kCodePage = L"--code-page";
+constexpr wchar_t kCodePageExpected[] =
+    L"После --code-page ожидается 874 или число от 1250 до 1258";
 constexpr std::wstring_view kOneFile = L"--one-file";
 constexpr std::wstring_view kFolder = L"--folder";
 
@@ -21,14 +26,15 @@ Command WrongUsage(std::wstring problem) {
 }  // namespace
 
 const wchar_t kUsageLine[] =
-    L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] [--one-file|--folder]";
+    L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] [--one-file|--folder] "
+    L"[--code-page N]";
 
 const wchar_t kHelpText[] =
     L"Создаёт установочную программу по файлу проекта Parcelo так же,\r"
     L"как кнопка \"OK\" в окне Parcelo.\r"
     L"\r"
     L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] "
-    L"[--one-file|--folder]\r"
+    L"[--one-file|--folder] [--code-page N]\r"
     L"\r"
     L"  ПРОЕКТ            файл проекта, сохранённый в Parcelo\r"
     L"  --output ПАПКА    папка для установочной программы вместо папки проекта\r"
@@ -38,6 +44,9 @@ const wchar_t kHelpText[] =
     L"                    выбрано в проекте\r"
     L"  --folder          установка в папке (setup.ini, data.dat, программа\r"
     L"                    установки), без архиватора и не одним файлом\r"
+    L"  --code-page N     кодовая страница Windows текстов установки вместо той, что\r"
+    L"                    указана в проекте (874, 1250-1258); без неё и без CodePage\r"
+    L"                    в проекте - кодовая страница ANSI Windows, на Linux 1251\r"
     L"  --help            эта справка\r"
     L"\r"
     L"Вид установки (в папке, SFX - RAR архив или один файл) берётся из проекта,\r"
@@ -72,6 +81,16 @@ Command ParseArguments(std::span<const std::wstring> arguments) {
       build.outputFolder =
           argument == kOutput ? arguments[++i] : argument.substr(kOutput.size() + 1);
       if (build.outputFolder->empty()) return WrongUsage(L"После --output не указана папка");
+    } else if (argument == kCodePage || argument.starts_with(std::wstring(kCodePage) + L"=")) {
+      if (build.codePage != 0) return WrongUsage(L"Параметр --code-page указан дважды");
+      if (argument == kCodePage && i + 1 == arguments.size()) return WrongUsage(kCodePageExpected);
+      const std::wstring text =
+          argument == kCodePage ? arguments[++i] : argument.substr(kCodePage.size() + 1);
+      const bool digits = !text.empty() && text.size() <= 5 &&
+                          text.find_first_not_of(L"0123456789") == std::wstring::npos;
+      const int64_t number = digits ? std::stoll(text) : 0;
+      if (!package::IsProjectCodePage(number)) return WrongUsage(kCodePageExpected);
+      build.codePage = static_cast<unsigned>(number);
     } else if (argument.size() > 1 && argument[0] == L'-') {
       return WrongUsage(L"Неизвестный параметр \"" + argument + L"\"");
     } else if (projectGiven) {

@@ -13,11 +13,13 @@ enum class PackageKind {
 };
 
 // parcelo-build PROJECT [--output FOLDER] [--allow-missing] [--one-file | --folder]
+//               [--code-page N]
 struct BuildArguments {
   std::wstring project;
   std::optional<std::wstring> outputFolder;  // in place of the project's own
   bool allowMissing = false;                 // build although listed files are gone
   std::optional<PackageKind> kind;           // nothing: the project's
+  unsigned codePage = 0;                     // in place of the project's own; 0 for none
 };
 
 // What the command line asks for.

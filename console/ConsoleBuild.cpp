@@ -1,9 +1,5 @@
 #include "console/ConsoleBuild.h"
 
-#include <windows.h>
-
-#include <objbase.h>
-
 #include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
@@ -11,8 +7,10 @@
 #include "console/ConsoleDialogs.h"
 #include "console/ConsoleProgress.h"
 #include "console/ErrorText.h"
+#include "package/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Shell.h"
 #include "platform/Text.h"
 
 namespace console {
@@ -24,6 +22,10 @@ constexpr wchar_t kWarningCaption[] = L"Внимание!";
 constexpr wchar_t kGoneRefused[] =
     L"Проект не собран: файлов из его списка больше нет. Чтобы создать установку без них, "
     L"укажите --allow-missing";
+constexpr wchar_t kNoArchiverHere[] =
+    L"Проект не собран: SFX - RAR архив делает WinRAR, программа для Windows, а на этой "
+    L"системе её не запустить. Соберите проект без SFX - RAR архива: одним файлом (--one-file) "
+    L"или папкой (--folder)";
 // A console line costs more than a row of a scan.
 constexpr int kRowsPerCount = 100;
 
@@ -60,7 +62,7 @@ std::wstring ArchiverPath(const builder::ProjectFile& project,
 // The shell that starts WinRAR may hand the start to extensions over COM. Only this step
 // needs COM and the shell, so their DLLs are loaded here rather than at the program's start.
 std::wstring ArchiverStep(const builder::ArchiverJob& job, builder::ProgressDisplay& progress) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  platform::PrepareShellStart();
   return builder::RunArchiver(job, progress);
 }
 
@@ -70,7 +72,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
                   const builder::ArchiverRegistry& registry) {
   builder::ProjectFile project;
   try {
-    project = builder::LoadProjectFile(platform::FullPath(arguments.project));
+    project = builder::LoadProjectFile(platform::FullPath(arguments.project), arguments.codePage);
   } catch (const platform::Error& error) {
     output.Err(ErrorText(error));
     return kExitRefused;
@@ -79,6 +81,19 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     project.oneFile = *arguments.kind == PackageKind::kOneFile;
     project.archiverMode = false;
   }
+  package::UseCodePage(arguments.codePage != 0 ? arguments.codePage : project.codePage);
+  if (project.archiverMode && !platform::StartsWindowsPrograms()) {
+    output.Err(kNoArchiverHere);
+    return kExitRefused;
+  }
+  // A folder given here is taken as the console takes paths: against the current folder.
+  if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
+  if (!platform::HasDrives() && platform::IsWindowsFullPath(project.outputFolder)) {
+    output.Err(L"Папка для установочной программы \"" + project.outputFolder +
+               L"\" - путь Windows, на этой системе его не открыть. Укажите в проекте другую "
+               L"папку (OutputFolder) или --output ПАПКА");
+    return kExitRefused;
+  }
   // In the order the window opens a project: its fields, then its file list.
   ConsoleDialogs dialogs(output);
   builder::FileList list;
@@ -86,7 +101,8 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     project.archiverPath = ArchiverPath(project, registry, dialogs);
     const builder::ReopenResult reopened = Reopen(list, project.files, output);
     if (!reopened.Empty())
-      dialogs.ShowMessageBox(reopened.Message(), kWarningCaption, MB_OK | MB_ICONWARNING);
+      dialogs.ShowMessageBox(reopened.Message(), kWarningCaption,
+                             builder::kBoxOk | builder::kBoxIconWarning);
     if (!reopened.changes.goneFiles.empty() && !arguments.allowMissing) {
       output.Err(kGoneRefused);
       return kExitRefused;
@@ -95,8 +111,6 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ErrorText(error));
     return kExitFailed;
   }
-  // A folder given here is taken as the console takes paths: against the current folder.
-  if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
   return BuildProject(builder::ProjectOf(project, list.Entries(), {}), output);
 }
 
@@ -105,10 +119,8 @@ ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
   project.startDirectory = platform::FolderOf(platform::ExecutablePath());
   ConsoleProgress progress(output);
   ConsoleDialogs dialogs(output);
-  builder::BuildHost host{.progress = progress,
-                          .dialogs = dialogs,
-                          .runArchiver = ArchiverStep,
-                          .drives = drives};
+  builder::BuildHost host{
+      .progress = progress, .dialogs = dialogs, .runArchiver = ArchiverStep, .drives = drives};
   try {
     switch (builder::BuildPackage(std::move(project), host)) {
       case builder::BuildOutcome::kBuilt:

@@ -1,26 +1,26 @@
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 #include <string_view>
 
+#include "platform/ConsoleStream.h"
+
 namespace console {
 
-// The program's two output streams. On a console the texts go through WriteConsoleW, so that
-// Russian shows right whatever the console's code page; redirected, they are UTF-8. Progress
+// The program's two output streams. On a console the texts go as the console takes them, so
+// that Russian shows right whatever the console's code page; redirected, they are UTF-8. Progress
 // is one line that rewrites itself on a console; every other text first ends that line.
 class ConsoleOutput {
  public:
   // The process's standard output and error.
   ConsoleOutput();
-  ConsoleOutput(HANDLE out, HANDLE err);
+  ConsoleOutput(platform::ConsoleStream out, platform::ConsoleStream err);
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
   ~ConsoleOutput();
 
   // Whether standard output is a console, where the progress line updates in place.
-  bool OutIsConsole() const { return out_.console; }
+  bool OutIsConsole() const { return out_.IsConsole(); }
 
   // Replaces the progress line on the console.
   void SetStatus(std::wstring_view line);
@@ -35,16 +35,10 @@ class ConsoleOutput {
   void Err(std::wstring_view line);
 
  private:
-  struct Stream {
-    HANDLE handle = nullptr;
-    bool console = false;
-  };
-  static Stream Open(HANDLE handle);
-  static void Write(const Stream& stream, std::wstring_view text);
-  void WriteLine(const Stream& stream, std::wstring_view line);
+  void WriteLine(const platform::ConsoleStream& stream, std::wstring_view line);
 
-  Stream out_;
-  Stream err_;
+  platform::ConsoleStream out_;
+  platform::ConsoleStream err_;
   size_t statusLength_ = 0;  // characters of the progress line now on screen
   bool statusShown_ = false;
 };

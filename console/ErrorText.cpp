@@ -29,7 +29,7 @@ std::wstring_view ActionText(Action action) {
   return L"Не удалось";
 }
 
-std::wstring CauseText(DWORD code) {
+std::wstring CauseText(platform::ErrorCode code) {
   switch (platform::CauseOf(code)) {
     case platform::Cause::FileNotFound:
       return L"файл не найден.";

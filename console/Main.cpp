@@ -1,16 +1,14 @@
-// parcelo-build.exe: the console build of a saved project.
-#include <windows.h>
-
+// parcelo-build: the console build of a saved project.
 #include <string>
 #include <vector>
 
 #include "console/Arguments.h"
 #include "console/ConsoleBuild.h"
 #include "console/ConsoleOutput.h"
+#include "platform/ProgramMain.h"
 
-int wmain(int argc, wchar_t* argv[]) {
+int ProgramMain(const std::vector<std::wstring>& arguments) {
   console::ConsoleOutput output;
-  const std::vector<std::wstring> arguments(argv + 1, argv + argc);
   const console::Command command = console::ParseArguments(arguments);
   switch (command.kind) {
     case console::Command::kHelp:

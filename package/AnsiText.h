@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,30 @@ class TextEncodingError : public platform::Error {
   explicit TextEncodingError(std::wstring_view text);
 };
 
-// The package files hold their texts in the system ANSI code page (CP_ACP); these are the
-// only place where a text crosses that border.
+// The package files hold their texts in one code page: the system's ANSI code page (CP_ACP)
+// unless a project names another. These are the only place where a text crosses that border.
+// kSystemCodePage (0) for the system's; the number otherwise.
+void UseCodePage(unsigned codePage);
+// The number of the code page in use, as the messages name it.
+unsigned CodePageNumber();
+
+// The code pages a project may name: those that Windows and iconv read alike, byte for byte.
+constexpr bool IsProjectCodePage(int64_t number) {
+  return number == 874 || (number >= 1250 && number <= 1258);
+}
+
+// Puts a code page in use for as long as it lives, then the one before again.
+class CodePageScope {
+ public:
+  explicit CodePageScope(unsigned codePage);
+  ~CodePageScope();
+  CodePageScope(const CodePageScope&) = delete;
+  CodePageScope& operator=(const CodePageScope&) = delete;
+
+ private:
+  unsigned previous_;
+};
+
 std::string ToAnsi(std::wstring_view text);  // throws TextEncodingError, never writes "?"
 void AppendAnsi(std::string& out, std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);

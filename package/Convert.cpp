@@ -1,7 +1,5 @@
 #include "package/Convert.h"
 
-#include <windows.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -19,16 +17,6 @@ int HexDigit(wchar_t c) {
   return -1;
 }
 
-// The user's decimal separator, read once as the programs read their locale at start.
-wchar_t DecimalSeparator() {
-  static const wchar_t separator = [] {
-    wchar_t text[8] = {};
-    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, text, 8) > 1) return text[0];
-    return L'.';
-  }();
-  return separator;
-}
-
 // A floating-point number in the user's format: blanks around it, optional sign, digits
 // with at most one decimal separator, an optional exponent.
 bool TryStrToFloat(std::wstring_view text, double& value) {
@@ -40,7 +28,7 @@ bool TryStrToFloat(std::wstring_view text, double& value) {
   bool digits = false;
   for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, digits = true)
     plain += static_cast<char>(text[i]);
-  if (i < n && text[i] == DecimalSeparator()) {
+  if (i < n && text[i] == platform::DecimalSeparator()) {
     plain += '.';
     for (++i; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i, digits = true)
       plain += static_cast<char>(text[i]);

@@ -1,12 +1,8 @@
 #include "package/IniWriter.h"
 
-#include <windows.h>
-
-#include <stdexcept>
-
 #include "package/AnsiText.h"
 #include "platform/Error.h"
-#include "platform/Handle.h"
+#include "platform/FileStream.h"
 #include "platform/Text.h"
 
 namespace package {
@@ -36,20 +32,12 @@ void IniWriter::WriteBool(std::wstring_view section, std::wstring_view key, bool
 }
 
 void IniWriter::SaveTo(const std::wstring& path) const {
-  // The same access and sharing as the profile functions use when they flush a file.
-  platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) throw platform::IniWriteError(path);
-  const char* data = bytes_.data();
-  size_t left = bytes_.size();
-  while (left > 0) {
-    DWORD done = 0;
-    DWORD asked = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
-    if (!WriteFile(file.Get(), data, asked, &done, nullptr) || done == 0)
-      throw platform::IniWriteError(path);
-    data += done;
-    left -= done;
+  try {
+    // The same sharing as the profile functions use when they flush a file.
+    auto file = platform::FileStream::CreateShared(path);
+    file.WriteBuffer(bytes_.data(), bytes_.size());
+  } catch (const platform::SystemError&) {
+    throw platform::IniWriteError(path);
   }
 }
 

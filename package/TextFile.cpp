@@ -1,10 +1,7 @@
 #include "package/TextFile.h"
 
-#include <windows.h>
-
-#include <algorithm>
-
 #include "package/AnsiText.h"
+#include "platform/CodePage.h"
 #include "platform/FileStream.h"
 
 namespace package {
@@ -19,17 +16,6 @@ std::string ReadAll(const std::wstring& path, platform::Sharing sharing) {
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
-}
-
-// With MB_ERR_INVALID_CHARS empty when the bytes are no valid UTF-8; without, each invalid
-// sequence becomes U+FFFD, which the build then refuses as a text without an ANSI form.
-std::wstring FromUtf8(std::string_view bytes, DWORD flags) {
-  if (bytes.empty()) return {};
-  const int length = static_cast<int>(bytes.size());
-  const int size = MultiByteToWideChar(CP_UTF8, flags, bytes.data(), length, nullptr, 0);
-  std::wstring text(static_cast<size_t>(std::max(size, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, flags, bytes.data(), length, text.data(), size);
-  return text;
 }
 
 // A trailing odd byte is no character and is left out.
@@ -97,10 +83,12 @@ std::wstring DecodeText(std::string_view bytes) {
   const bool marked = bytes.starts_with(kUtf8Mark);
   if (marked) bytes.remove_prefix(kUtf8Mark.size());
   bytes = bytes.substr(0, bytes.find('\0'));
-  if (marked) return FromUtf8(bytes, 0);
+  // Marked, each wrong sequence becomes U+FFFD, which the build then refuses as a text
+  // without an ANSI form; unmarked, a text that is no valid UTF-8 is in the ANSI code page.
+  if (marked) return platform::FromUtf8Lossy(bytes);
   if (AllBelow128(bytes)) return FromAnsi(bytes);
-  std::wstring text = FromUtf8(bytes, MB_ERR_INVALID_CHARS);
-  return text.empty() ? FromAnsi(bytes) : text;
+  std::wstring text;
+  return platform::FromUtf8(bytes, text) && !text.empty() ? text : FromAnsi(bytes);
 }
 
 Lines LoadAuthorLines(const std::wstring& path) {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <windows.h>
-
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// An error code of the system: GetLastError()'s on Windows, errno on POSIX.
+using ErrorCode = uint32_t;
 
 // Base of every error the programs raise; its message is the text the user sees.
 class Error : public std::exception {
@@ -36,18 +38,18 @@ class SystemError : public Error {
   Action What() const noexcept { return action_; }
   // The file, the registry key or the program.
   std::wstring_view Subject() const noexcept;
-  DWORD Code() const noexcept { return code_; }
+  ErrorCode Code() const noexcept { return code_; }
 
  protected:
   // `prefix "subject". reason`, the subject kept as its place in the message, so that the
   // launcher carries no second copy of each path.
-  SystemError(std::wstring_view prefix, Action action, std::wstring_view subject, DWORD code);
+  SystemError(std::wstring_view prefix, Action action, std::wstring_view subject, ErrorCode code);
   // The system's text alone, the subject kept apart.
-  SystemError(Action action, std::wstring subject, DWORD code);
+  SystemError(Action action, std::wstring subject, ErrorCode code);
 
  private:
   Action action_;
-  DWORD code_;
+  ErrorCode code_;
   size_t subjectAt_ = 0;
   size_t subjectLength_ = 0;
   std::wstring subject_;  // when the message does not name it
@@ -56,43 +58,43 @@ class SystemError : public Error {
 // `Cannot create file "%s". %s`
 class FileCreateError : public SystemError {
  public:
-  FileCreateError(std::wstring_view path, DWORD code);
+  FileCreateError(std::wstring_view path, ErrorCode code);
 };
 
 // `Cannot open file "%s". %s`
 class FileOpenError : public SystemError {
  public:
-  FileOpenError(std::wstring_view path, DWORD code);
+  FileOpenError(std::wstring_view path, ErrorCode code);
 };
 
 // A read that failed or delivered fewer bytes than asked: `Cannot read file "%s". %s`
 class FileReadError : public SystemError {
  public:
-  FileReadError(std::wstring_view path, DWORD code);
+  FileReadError(std::wstring_view path, ErrorCode code);
 };
 
 // A write that failed or stored fewer bytes than asked: `Cannot write file "%s". %s`
 class FileWriteError : public SystemError {
  public:
-  FileWriteError(std::wstring_view path, DWORD code);
+  FileWriteError(std::wstring_view path, ErrorCode code);
 };
 
 // A file that is still there after an attempt to delete it: `Cannot delete file "%s". %s`
 class FileDeleteError : public SystemError {
  public:
-  FileDeleteError(std::wstring_view path, DWORD code);
+  FileDeleteError(std::wstring_view path, ErrorCode code);
 };
 
 // A registry key or value that exists but cannot be read: `Cannot read registry key "%s". %s`
 class RegistryReadError : public SystemError {
  public:
-  RegistryReadError(std::wstring_view key, DWORD code);
+  RegistryReadError(std::wstring_view key, ErrorCode code);
 };
 
 // A program the shell could not start; the text is the system's message for the code.
 class ShellStartError : public SystemError {
  public:
-  ShellStartError(std::wstring_view program, DWORD code);
+  ShellStartError(std::wstring_view program, ErrorCode code);
 };
 
 // A profile file that could not be written: `Unable to write to %s`
@@ -110,11 +112,11 @@ class ConvertError : public Error {
 };
 
 // The system's text for an error code, without its trailing line break and full stop.
-std::wstring SystemMessage(DWORD code);
+std::wstring SystemMessage(ErrorCode code);
 
 // The causes that the programs' own texts tell apart.
 enum class Cause { FileNotFound, PathNotFound, AccessDenied, SharingViolation, Other };
-Cause CauseOf(DWORD code);
+Cause CauseOf(ErrorCode code);
 
 // The error report's text of a message: "." appended when its last character sorts after ".".
 std::wstring ErrorReportText(std::wstring_view message);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Handle.h"
+#include "platform/FileHandle.h"
 #include "platform/Stream.h"
 
 namespace platform {
@@ -20,6 +20,9 @@ class FileStream final : public Stream {
   static FileStream OpenReadWrite(const std::wstring& path);
   // New or truncated file, read and write. Throws FileCreateError.
   static FileStream Create(const std::wstring& path);
+  // New or truncated file, write only, which other programs may read and write while it is
+  // open, as the profile functions leave a file they write. Throws FileCreateError.
+  static FileStream CreateShared(const std::wstring& path);
 
   FileStream(FileStream&&) noexcept = default;
   FileStream& operator=(FileStream&&) noexcept = default;
@@ -37,12 +40,15 @@ class FileStream final : public Stream {
   void Commit();
 
  private:
-  FileStream(std::wstring path, UniqueHandle handle)
+  FileStream(std::wstring path, FileHandle handle)
       : path_(std::move(path)), handle_(std::move(handle)) {}
 
   std::wstring path_;
-  UniqueHandle handle_;
+  FileHandle handle_;
   int64_t position_ = 0;  // kept here: every transfer moves it by its full count
+  // The length of a file opened for reading where the open learnt it (POSIX, whose check
+  // that it is no folder asks for it): a read-only stream's Size() then asks nothing more.
+  int64_t openedSize_ = -1;
 };
 
 }  // namespace platform

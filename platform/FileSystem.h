@@ -32,6 +32,17 @@ bool ChangeDirectory(const std::wstring& path);
 // The absolute form of a path, as the system resolves it against the current directory.
 std::wstring FullPath(const std::wstring& path);
 
+// Whether paths of this system may begin with a drive letter or a network share (Windows);
+// POSIX has one root, "/", and opens no such path.
+bool HasDrives();
+
+// The path as the disk spells it, found as Windows finds a name whose letter case differs:
+// each level as it stands where it exists, else the one name of its folder equal to it
+// ignoring case. `several` is set when a level has two or more such names, and the path then
+// comes back as given, as it does where a level is missing. Windows ignores the case itself:
+// there every path comes back as it is.
+std::wstring FindIgnoringCase(const std::wstring& path, bool& several);
+
 // Whether the root folder of drive `drive` (3 is C:, 26 is Z:) exists.
 bool DriveRootExists(int drive);
 
@@ -39,7 +50,19 @@ bool DriveRootExists(int drive);
 // -1 when the drive cannot be asked.
 int64_t DiskFree(int drive);
 
-// The path with one "\" at its end unless it already ends in one.
+// The path with one separator of the system at its end ("\" on Windows, "/" on POSIX) unless
+// it already ends in one.
 std::wstring IncludeTrailingBackslash(std::wstring_view path);
+
+// The path with the separator of the system between its levels: on POSIX every "\" of a
+// Windows path becomes "/"; on Windows it stays as it is.
+std::wstring WithSystemSeparators(std::wstring path);
+
+// A name below a folder as a package holds it: its levels separated by "\".
+inline std::wstring PackageName(std::wstring name) {
+  for (wchar_t& c : name)
+    if (c == L'/') c = L'\\';
+  return name;
+}
 
 }  // namespace platform

@@ -1,24 +1,28 @@
 #pragma once
 
-#include <windows.h>
+#include <utility>
 
-#include "platform/Handle.h"
+#include "platform/Error.h"
 
 namespace platform {
 
-// A started program, known by its process handle.
+// A started program, known by its process handle (a HANDLE on Windows), which it owns.
 class Process {
  public:
-  explicit Process(UniqueHandle handle) : handle_(std::move(handle)) {}
+  explicit Process(void* handle) : handle_(handle) {}
+  Process(Process&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Process& operator=(Process&&) = delete;
+  Process(const Process&) = delete;
+  ~Process();
 
   // Sleeps until the process has ended.
   void WaitForEnd() const;
-  DWORD ExitCode() const;
+  uint32_t ExitCode() const;
   // For a wait that also serves a window's messages.
-  HANDLE Handle() const { return handle_.Get(); }
+  void* Handle() const { return handle_; }
 
  private:
-  UniqueHandle handle_;
+  void* handle_;
 };
 
 }  // namespace platform

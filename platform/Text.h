@@ -10,11 +10,19 @@ namespace platform {
 // digit grouping. (std::to_wstring would bring in the C library's whole wide printf.)
 std::wstring DecimalText(int64_t value);
 
+// The user's decimal separator, read once as the programs read their locale at start; "."
+// on POSIX, where the programs keep the C locale's numbers.
+wchar_t DecimalSeparator();
+
 // UTF-8, as our logs, project files and redirected console output carry text.
 std::string ToUtf8(std::wstring_view text);
 
 // Equal when the letter case is ignored, as the file system compares names.
 bool SameText(std::wstring_view a, std::wstring_view b);
+
+// Below zero, zero or above zero as `a` sorts before, with or after `b` when both are upper
+// cased and compared by their UTF-16 units: the order of CompareStringOrdinal ignoring case.
+int CompareText(std::wstring_view a, std::wstring_view b);
 
 // The text in upper case, as the file system folds names when it compares them (SameText).
 std::wstring UpperCased(std::wstring_view text);
@@ -53,6 +61,27 @@ inline bool StartsWithDrive(std::wstring_view path) {
   if (path.size() < 2 || path[1] != L':') return false;
   const wchar_t letter = static_cast<wchar_t>(path[0] | 0x20);
   return letter >= L'a' && letter <= L'z';
+}
+
+// Appends one UTF-16 code unit, as an escape gives it. Where wchar_t holds whole characters
+// (POSIX), a low surrogate after a high one joins it into the one character of the pair; on
+// Windows the units stand as they are.
+inline void AppendUtf16Unit(std::wstring& text, wchar_t unit) {
+  if constexpr (sizeof(wchar_t) == 4) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF && !text.empty() && text.back() >= 0xD800 &&
+        text.back() <= 0xDBFF) {
+      text.back() =
+          static_cast<wchar_t>(0x10000 + ((text.back() - 0xD800) << 10) + (unit - 0xDC00));
+      return;
+    }
+  }
+  text += unit;
+}
+
+// Whether the text is a full path of Windows: a drive letter and ":", or "\\server\share".
+inline bool IsWindowsFullPath(std::wstring_view path) {
+  return StartsWithDrive(path) ||
+         (path.size() > 1 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]));
 }
 
 }  // namespace platform

@@ -3,15 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <span>
 #include <string>
 
-#include "platform/FileStream.h"
-
 namespace setup {
-
-class InstallView;
 
 // The earliest entry whose file could not be written, and its error; no error when none.
 struct WriteFailure {
@@ -21,19 +16,19 @@ struct WriteFailure {
 
 // Where the installation's files go. The window's thread hands on each entry's target and
 // bytes in entry order; the files are created, written and closed either at once on that
-// thread or by writer threads. Failures come back through Failed and Finish only, never as
-// exceptions of these calls.
+// thread or by writer threads. Failures, a lack of memory among them, come back through
+// Failed and Finish only, never as exceptions of these calls.
 class FileWriters {
  public:
   virtual ~FileWriters() = default;
 
   // Waits until no file in flight is `target` or a folder on its way, and there is room for
-  // one more file.
-  virtual void WaitForWay(const std::wstring& target) = 0;
-  // Starts the file of `entry` at `target`, right after WaitForWay for the same target.
+  // one more file: the one of `entry`, before it is begun.
+  virtual void WaitForWay(int64_t entry, const std::wstring& target) = 0;
+  // Starts the file of `entry` at `target`, right after WaitForWay for the same entry.
   virtual void Begin(int64_t entry, const std::wstring& target) = 0;
   // Room for the next `size` bytes of the file begun last, at most one block; Hand passes
-  // them on once they are filled in.
+  // them on once they are filled in. Once the writers have failed, the room may be none.
   virtual std::span<std::byte> Piece(size_t size) = 0;
   virtual void Hand() = 0;
   // The file begun last has all its bytes.
@@ -48,28 +43,6 @@ class FileWriters {
   // The writer threads (0: the calling thread writes) and the most bytes held at once.
   virtual int Threads() const = 0;
   virtual size_t PeakBytes() const = 0;
-};
-
-// The processors of this machine, which the writer threads follow.
-int Processors();
-
-// Writer threads, min(4, processors); on one processor, the calling thread itself.
-std::unique_ptr<FileWriters> MakeFileWriters(InstallView& view);
-// Each file created, written and closed on the calling thread, in entry order.
-std::unique_ptr<FileWriters> MakeImmediateWriters();
-
-// One entry's file while its bytes arrive. A file whose write or close failed, or whose
-// bytes stopped coming, is removed, so that no shortened file stays behind looking whole.
-class EntryFile {
- public:
-  // Throws FileCreateError; an existing file is then left as it is.
-  explicit EntryFile(const std::wstring& target) : file_(platform::FileStream::Create(target)) {}
-  void Write(std::span<const std::byte> bytes);
-  void Close();
-  void Discard();
-
- private:
-  platform::FileStream file_;
 };
 
 }  // namespace setup

@@ -16,6 +16,7 @@
 #include "setup/FileWriters.h"
 #include "setup/InstallFolder.h"
 #include "setup/OwnPackage.h"
+#include "setup/WriterFactory.h"
 
 namespace setup {
 namespace {
@@ -159,7 +160,7 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
                               ini::kDefaultEntrySize);
       if (entrySize < 0) damaged();
       const std::wstring target = folder.TargetOf(name);
-      writers.WaitForWay(target);
+      writers.WaitForWay(n, target);
       CheckWriters(writers);
       folders.MakeFolderOf(target);
       writers.Begin(n, target);

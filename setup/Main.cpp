@@ -34,7 +34,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     // A damaged package is refused before its window shows.
     setup::TForm1 form(app, setup::ShareFree, setup::OpenOwnPackage());
-    return app.Run();
+    const int status = app.Run();
+    return form.InstallationFailed() ? 1 : status;
   } catch (...) {
     app.ShowException(std::current_exception());
     return 1;

@@ -65,13 +65,13 @@ TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare,
 
   Edit1.OnChange = [this] { Edit1Change(); };
   Edit1.OnExit = [this] { Edit1Exit(); };
-  Button1.OnClick = [this] { Button1Click(); };
-  Button3.OnClick = [this] { Button3Click(); };
-  Button4.OnClick = [this] { Button4Click(); };
+  Button1.OnClick = [this] { Guarded(&TForm1::Button1Click); };
+  Button3.OnClick = [this] { Guarded(&TForm1::Button3Click); };
+  Button4.OnClick = [this] { Guarded(&TForm1::Button4Click); };
   Button2.OnClick = [this] { Button2Click(); };
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   OnCloseQuery = [this] {
-    if (!installing_) return true;
+    if (guarded_ == 0) return true;
     closeRequested_ = true;
     return false;
   };
@@ -276,11 +276,21 @@ void TForm1::ShowFreeSpace(const std::wstring& path, bool typing) {
   if (line) Label6.SetText(*line);
 }
 
+// A box's modal loop hands a close on to this window, whose end would take the box with it
+// unanswered; the installation's servicing of the window would end the run half done.
+void TForm1::Guarded(void (TForm1::*handler)()) {
+  ++guarded_;
+  try {
+    (this->*handler)();
+  } catch (...) {
+    app_.ShowException(std::current_exception());
+  }
+  if (--guarded_ == 0 && std::exchange(closeRequested_, false)) Close();
+}
+
 // "Установить": the installation runs inside this press, servicing the window between its
-// steps. A close met meanwhile waits until the run has returned, its error reported.
+// steps.
 void TForm1::RunInstallation() {
-  installing_ = true;
-  std::exception_ptr error;
   try {
     if (oneFile_) {
       const PackageData data{.file = oneFile_->file,
@@ -292,17 +302,11 @@ void TForm1::RunInstallation() {
       Install(startDirectory_, *setupIni_, Edit1.Text(), pageNumber_, *this);
     }
   } catch (...) {
-    error = std::current_exception();
+    installationFailed_ = true;
+    throw;
   }
-  installing_ = false;
-  if (!closeRequested_) {
-    if (error) std::rethrow_exception(error);
-    // Next, which had the focus, is hidden for good: Enter now means "Готово".
-    Button4.SetFocus();
-    return;
-  }
-  if (error) app_.ShowException(error);
-  Close();
+  // Next, which had the focus, is hidden for good: Enter now means "Готово".
+  Button4.SetFocus();
 }
 
 ui::Control& TForm1::ControlOf(setup::Control control) {

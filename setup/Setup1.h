@@ -62,6 +62,8 @@ class TForm1 : public ui::Form, private InstallView {
   ui::CheckBox CheckBox1{this, {152, 262, 329, 17}, L"Я принимаю условия данного соглашения"};
 
   uint8_t PageNumber() const { return pageNumber_; }
+  // Whether "Установить" failed; the program then ends with status 1.
+  bool InstallationFailed() const { return installationFailed_; }
 
  private:
   void FormCreate();
@@ -73,6 +75,9 @@ class TForm1 : public ui::Form, private InstallView {
   void Edit1Exit();       // the folder edit left
   void CheckBox1Click();  // the licence accepted or not
 
+  // Runs a handler that may show a box or install; its error is shown in its place. A close
+  // met meanwhile waits until the outermost such handler has returned, its boxes answered.
+  void Guarded(void (TForm1::*handler)());
   void ShowPage(uint8_t page);
   void ShowFreeSpace(const std::wstring& path, bool typing);
   // The memo's font from a text page's section of setup.ini: face, size, colour, in order.
@@ -105,9 +110,9 @@ class TForm1 : public ui::Form, private InstallView {
   bool licenceAccepted_ = false;
 
   FreeSpaceLine freeSpace_;
-  bool installing_ = false;
-  // A close met while the installation runs; it takes effect when the run has returned.
+  int guarded_ = 0;  // guarded handlers running
   bool closeRequested_ = false;
+  bool installationFailed_ = false;
 };
 
 }  // namespace setup

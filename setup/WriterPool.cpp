@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "package/BlockCopy.h"
-#include "setup/Install.h"
+#include "setup/EntryFile.h"
+#include "setup/InstallView.h"
 
 namespace setup {
 namespace {
@@ -29,7 +30,7 @@ int64_t Signed(size_t count) {
 WriterPool::WriterPool(InstallView& view, PoolLimits limits)
     : view_(view), limits_(limits), changed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   if (!changed_) return;
-  for (int i = 0; i < std::min(limits_.threads, kMostWriters); ++i) {
+  for (int i = 0; i < std::min(limits_.Threads(), kMostWriters); ++i) {
     {
       ExclusiveLock lock(lock_);
       ++running_;
@@ -45,32 +46,50 @@ WriterPool::WriterPool(InstallView& view, PoolLimits limits)
 }
 
 WriterPool::~WriterPool() {
-  Finish();
+  {
+    ExclusiveLock lock(lock_);
+    StopLocked();
+  }
+  for (const platform::UniqueHandle& thread : threads_)
+    if (thread) WaitForSingleObject(thread.Get(), INFINITE);
 }
 
-// The window's thread.
+// The window's thread. What its calls throw, in practice a lack of memory, fails the entry
+// at hand instead.
 
-void WriterPool::WaitForWay(const std::wstring& target) {
-  nextKey_ = TargetsInFlight::KeyOf(target);
-  ExclusiveLock lock(lock_);
-  for (;;) {
-    CollectLocked();
-    const int64_t blocking = targets_.Blocking(nextKey_);
-    if (blocking == 0 && filesHeld_ < limits_.files) return;
-    // Once full, room for half the files at once, so that a wait is not paid for each one.
-    WaitLocked(blocking != 0 ? Wake{.entry = blocking} : Wake{.files = Signed(limits_.files / 2)});
+void WriterPool::WaitForWay(int64_t entry, const std::wstring& target) {
+  try {
+    nextKey_ = TargetsInFlight::KeyOf(target);
+    ExclusiveLock lock(lock_);
+    for (;;) {
+      CollectLocked();
+      const int64_t blocking = targets_.Blocking(nextKey_);
+      if (blocking == 0 && filesHeld_ < limits_.Files()) return;
+      // Once full, room for half the files at once, so that a wait is not paid for each one.
+      WaitLocked(blocking != 0 ? Wake{.entry = blocking}
+                               : Wake{.files = Signed(limits_.Files() / 2)});
+    }
+  } catch (...) {
+    ExclusiveLock lock(lock_);
+    FailLocked(entry, std::current_exception());
   }
 }
 
 void WriterPool::Begin(int64_t entry, const std::wstring& target) {
-  auto job = std::make_unique<Job>(entry, target, nextKey_);
-  targets_.Add(std::move(nextKey_), entry);
-  ExclusiveLock lock(lock_);
-  (lastQueued_ ? lastQueued_->next : firstQueued_) = job.get();
-  lastQueued_ = job.get();
-  receiving_ = job.release();
-  peakFiles_ = std::max(peakFiles_, ++filesHeld_);
-  WakeConditionVariable(&jobQueued_);
+  try {
+    auto job = std::make_unique<Job>(entry, target, nextKey_);
+    targets_.Add(std::move(nextKey_), entry);
+    ExclusiveLock lock(lock_);
+    receiving_ = job.get();
+    Job* queued = job.get();
+    (lastQueued_ ? lastQueued_->next : firstQueued_) = std::move(job);
+    lastQueued_ = queued;
+    peakFiles_ = std::max(peakFiles_, ++filesHeld_);
+    WakeConditionVariable(&jobQueued_);
+  } catch (...) {
+    ExclusiveLock lock(lock_);
+    FailLocked(entry, std::current_exception());
+  }
 }
 
 std::span<std::byte> WriterPool::Piece(size_t size) {
@@ -78,8 +97,8 @@ std::span<std::byte> WriterPool::Piece(size_t size) {
   {
     ExclusiveLock lock(lock_);
     const size_t resume =
-        std::min(limits_.bytes / 2, limits_.bytes > size ? limits_.bytes - size : 0);
-    while (bytesHeld_ > 0 && bytesHeld_ + size > limits_.bytes)
+        std::min(limits_.Bytes() / 2, limits_.Bytes() > size ? limits_.Bytes() - size : 0);
+    while (bytesHeld_ > 0 && bytesHeld_ + size > limits_.Bytes())
       WaitLocked({.bytes = Signed(resume)});
     peakBytes_ = std::max(peakBytes_, bytesHeld_ += size);
     if (size == package::kCopyBlockSize && spare_) {
@@ -87,33 +106,43 @@ std::span<std::byte> WriterPool::Piece(size_t size) {
       spare_ = std::move(spare->next);
     }
   }
-  piece_ = spare ? std::move(spare)
-                 : std::unique_ptr<Block>(
-                       new Block{std::make_unique_for_overwrite<std::byte[]>(size), size, nullptr});
+  try {
+    piece_ = spare ? std::move(spare)
+                   : std::unique_ptr<Block>(new Block{
+                         std::make_unique_for_overwrite<std::byte[]>(size), size, nullptr});
+  } catch (...) {
+    ExclusiveLock lock(lock_);
+    bytesHeld_ -= size;
+    if (receiving_) FailLocked(receiving_->entry, std::current_exception());
+    return {};
+  }
   return {piece_->bytes.get(), size};
 }
 
 void WriterPool::Hand() {
+  // No room was made for the piece: its bytes go nowhere.
+  if (!piece_) return;
   ExclusiveLock lock(lock_);
-  Job& job = *receiving_;
-  if (job.done) {
-    // Its writer has given up on the file: the bytes go nowhere.
+  Job* job = receiving_;
+  if (job == nullptr || job->done) {
+    // No file, or its writer has given up on it.
     bytesHeld_ -= piece_->size;
     piece_.reset();
     return;
   }
   Block* block = piece_.get();
-  (job.last ? job.last->next : job.first) = std::move(piece_);
-  job.last = block;
+  (job->last ? job->last->next : job->first) = std::move(piece_);
+  job->last = block;
   WakeAllConditionVariable(&blockHanded_);
 }
 
 void WriterPool::End() {
   ExclusiveLock lock(lock_);
-  Job* job = std::exchange(receiving_, nullptr);
-  job->ended = true;
-  WakeAllConditionVariable(&blockHanded_);
-  if (job->collected) delete job;
+  // None when its Begin failed.
+  if (Job* job = std::exchange(receiving_, nullptr)) {
+    job->ended = true;
+    WakeAllConditionVariable(&blockHanded_);
+  }
 }
 
 bool WriterPool::Failed() const {
@@ -124,14 +153,7 @@ bool WriterPool::Failed() const {
 WriteFailure WriterPool::Finish() {
   {
     ExclusiveLock lock(lock_);
-    if (receiving_ != nullptr) {
-      Job* job = std::exchange(receiving_, nullptr);
-      job->abandoned = true;
-      if (job->collected) delete job;
-      WakeAllConditionVariable(&blockHanded_);
-    }
-    stopping_ = true;
-    WakeAllConditionVariable(&jobQueued_);
+    StopLocked();
     while (running_ > 0) WaitLocked({});
     CollectLocked();
   }
@@ -141,6 +163,20 @@ WriteFailure WriterPool::Finish() {
     thread.Reset();
   }
   return failure_;
+}
+
+void WriterPool::FailLocked(int64_t entry, std::exception_ptr error) {
+  // The earliest entry's failure is the one reported.
+  if (!failure_.error || entry < failure_.entry) failure_ = {entry, std::move(error)};
+}
+
+void WriterPool::StopLocked() {
+  if (Job* job = std::exchange(receiving_, nullptr)) {
+    job->abandoned = true;
+    WakeAllConditionVariable(&blockHanded_);
+  }
+  stopping_ = true;
+  WakeAllConditionVariable(&jobQueued_);
 }
 
 void WriterPool::WaitLocked(Wake wake) {
@@ -154,13 +190,11 @@ void WriterPool::WaitLocked(Wake wake) {
   view_.WaitFor(changed_.Get());
 }
 
+// Between two files, so that the file being received is never among them.
 void WriterPool::CollectLocked() {
-  while (Job* job = finished_) {
-    finished_ = job->next;
+  while (std::unique_ptr<Job> job = std::move(finished_)) {
+    finished_ = std::move(job->next);
     targets_.Remove(job->key);
-    job->collected = true;
-    // The file still being received goes when it is ended.
-    if (job != receiving_) delete job;
   }
 }
 
@@ -174,25 +208,25 @@ DWORD WINAPI WriterPool::WriterThread(void* pool) {
 void WriterPool::RunWriter() {
   ExclusiveLock lock(lock_);
   for (;;) {
-    while (firstQueued_ == nullptr && !stopping_)
-      SleepConditionVariableSRW(&jobQueued_, &lock_, INFINITE, 0);
-    if (firstQueued_ == nullptr) break;
-    Job& job = *std::exchange(firstQueued_, firstQueued_->next);
-    if (firstQueued_ == nullptr) lastQueued_ = nullptr;
+    while (!firstQueued_ && !stopping_) SleepConditionVariableSRW(&jobQueued_, &lock_, INFINITE, 0);
+    if (!firstQueued_) break;
+    std::unique_ptr<Job> job = std::move(firstQueued_);
+    firstQueued_ = std::move(job->next);
+    if (!firstQueued_) lastQueued_ = nullptr;
     std::exception_ptr error;
     // After a failure, later files are left out: absent rather than written.
-    if (!job.abandoned && !(failure_.error && job.entry > failure_.entry)) {
+    if (!job->abandoned && !(failure_.error && job->entry > failure_.entry)) {
       ReleaseSRWLockExclusive(&lock_);
-      error = Write(job);
+      error = Write(*job);
       AcquireSRWLockExclusive(&lock_);
     }
-    Done(job, std::move(error));
+    Done(std::move(job), std::move(error));
   }
   --running_;
   if (windowWaiting_ && WakeDue()) WakeWindowThread();
 }
 
-std::exception_ptr WriterPool::Write(Job& job) {
+std::exception_ptr WriterPool::Write(Job& job) noexcept {
   try {
     EntryFile file(job.target);
     Arrival arrival;
@@ -229,14 +263,15 @@ WriterPool::Arrival WriterPool::NextBlock(Job& job) {
   return Arrival::Block;
 }
 
-void WriterPool::Done(Job& job, std::exception_ptr error) {
-  job.done = true;
-  FreeBlocks(job);
+void WriterPool::Done(std::unique_ptr<Job> job, std::exception_ptr error) {
+  const int64_t entry = job->entry;
+  job->done = true;
+  FreeBlocks(*job);
   --filesHeld_;
-  job.next = std::exchange(finished_, &job);
-  if (error && (!failure_.error || job.entry < failure_.entry))
-    failure_ = {job.entry, std::move(error)};
-  if (windowWaiting_ && (job.entry == wake_.entry || WakeDue())) WakeWindowThread();
+  job->next = std::move(finished_);
+  finished_ = std::move(job);
+  if (error) FailLocked(entry, std::move(error));
+  if (windowWaiting_ && (entry == wake_.entry || WakeDue())) WakeWindowThread();
 }
 
 void WriterPool::FreeBlocks(Job& job) {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -14,13 +16,31 @@
 
 namespace setup {
 
+class InstallView;
+
 // Under Wine, 20,000 small files went fastest with four writers; eight were slower again.
 inline constexpr int kMostWriters = 4;
 
-struct PoolLimits {
-  int threads = kMostWriters;       // at most kMostWriters
-  size_t bytes = size_t{16} << 20;  // handed on and not yet written
-  size_t files = 64;                // handed on and not yet closed
+// The caps of a pool. Without a thread or room for a file every file would wait for ever,
+// so they are refused where the caps are made: std::invalid_argument, or a compile error in
+// a constant expression.
+class PoolLimits {
+ public:
+  constexpr explicit PoolLimits(int threads = kMostWriters, size_t files = 64,
+                                size_t bytes = size_t{16} << 20)
+      : threads_(threads), files_(files), bytes_(bytes) {
+    if (threads < 1 || files < 1)
+      throw std::invalid_argument("a writer pool needs a thread and room for a file");
+  }
+
+  int Threads() const { return threads_; }  // of which at most kMostWriters start
+  size_t Files() const { return files_; }   // handed on and not yet closed
+  size_t Bytes() const { return bytes_; }   // handed on and not yet written; one piece passes
+
+ private:
+  int threads_;
+  size_t files_;
+  size_t bytes_;
 };
 
 // Writer threads that create, write and close the files handed on. The window's thread
@@ -31,11 +51,14 @@ struct PoolLimits {
 class WriterPool final : public FileWriters {
  public:
   WriterPool(InstallView& view, PoolLimits limits);
+  // Stops the writers as Finish does, but waits for them without the view: it may run while
+  // an exception unwinds the stack, where a message handled would run a window's handler in
+  // the middle of the failing call.
   ~WriterPool() override;
   WriterPool(const WriterPool&) = delete;
   WriterPool& operator=(const WriterPool&) = delete;
 
-  void WaitForWay(const std::wstring& target) override;
+  void WaitForWay(int64_t entry, const std::wstring& target) override;
   void Begin(int64_t entry, const std::wstring& target) override;
   std::span<std::byte> Piece(size_t size) override;
   void Hand() override;
@@ -53,21 +76,22 @@ class WriterPool final : public FileWriters {
     size_t size = 0;
     std::unique_ptr<Block> next;
   };
-  // One file, the pool's from Begin until the window's thread retires it, done and ended.
+  // One file. Its one owner passes it on: the queue, then its writer, then the finished
+  // files, until the window's thread collects it between two files. Meanwhile the window's
+  // thread refers to the file it is receiving.
   struct Job {
     Job(int64_t entry, std::wstring target, std::wstring key)
         : entry(entry), target(std::move(target)), key(std::move(key)) {}
     const int64_t entry;
     const std::wstring target;
     const std::wstring key;
-    Job* next = nullptr;             // in the queue, later among the finished
+    std::unique_ptr<Job> next;       // in the queue, later among the finished
     std::unique_ptr<Block> writing;  // its writer's own: the piece being written
     std::unique_ptr<Block> first;    // handed on, not yet taken
     Block* last = nullptr;
     bool ended = false;      // every piece handed on
     bool abandoned = false;  // its pieces stopped coming
     bool done = false;       // written, failed or left out
-    bool collected = false;  // the window's thread's own: its end as a file seen
   };
   // What the window's thread waits for; -1: not this.
   struct Wake {
@@ -79,10 +103,12 @@ class WriterPool final : public FileWriters {
 
   static DWORD WINAPI WriterThread(void* pool);
   void RunWriter();
-  std::exception_ptr Write(Job& job);
+  std::exception_ptr Write(Job& job) noexcept;
   Arrival NextBlock(Job& job);
-  void Done(Job& job, std::exception_ptr error);
+  void Done(std::unique_ptr<Job> job, std::exception_ptr error);
   void FreeBlocks(Job& job);
+  void FailLocked(int64_t entry, std::exception_ptr error);
+  void StopLocked();
   bool WakeDue() const;
   void WakeWindowThread();
   void WaitLocked(Wake wake);
@@ -98,10 +124,10 @@ class WriterPool final : public FileWriters {
   CONDITION_VARIABLE jobQueued_ = CONDITION_VARIABLE_INIT;
   CONDITION_VARIABLE blockHanded_ = CONDITION_VARIABLE_INIT;
   // Under lock_:
-  Job* firstQueued_ = nullptr;  // not yet taken by a writer, in entry order
+  std::unique_ptr<Job> firstQueued_;  // not yet taken by a writer, in entry order
   Job* lastQueued_ = nullptr;
-  Job* finished_ = nullptr;   // done, not yet collected
-  Job* receiving_ = nullptr;  // begun and not yet ended
+  std::unique_ptr<Job> finished_;  // done, not yet collected
+  Job* receiving_ = nullptr;       // begun and not yet ended
   size_t bytesHeld_ = 0, peakBytes_ = 0;
   size_t filesHeld_ = 0, peakFiles_ = 0;
   int running_ = 0;

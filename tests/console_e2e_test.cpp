@@ -403,7 +403,7 @@ TEST_F(ConsoleBuild, OnAConsoleProgressIsOneUpdatingLine) {
 TEST(ConsoleUsage, HelpGoesToStandardOutputWrongUsageToStandardError) {
   const std::string usageLine =
       "Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] "
-      "[--one-file|--folder]\r\n";
+      "[--one-file|--folder] [--code-page N]\r\n";
   const ConsoleRun help = testsupport::RunRedirected(kParceloBuild, {L"--help"});
   EXPECT_EQ(help.exitCode, 0u);
   EXPECT_TRUE(Contains(help.out, usageLine)) << help.out;

@@ -113,7 +113,8 @@ class RedirectedOutput : public ::testing::Test {
   TempDir temp;
   platform::UniqueHandle out = CreateLog(temp / L"out.txt");
   platform::UniqueHandle err = CreateLog(temp / L"err.txt");
-  console::ConsoleOutput output{out.Get(), err.Get()};
+  console::ConsoleOutput output{platform::ConsoleStream(reinterpret_cast<intptr_t>(out.Get())),
+                                platform::ConsoleStream(reinterpret_cast<intptr_t>(err.Get()))};
 };
 
 TEST_F(RedirectedOutput, MessagesAreUtf8LinesWithTheirOwnLineBreaks) {

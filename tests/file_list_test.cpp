@@ -196,6 +196,14 @@ TEST_F(FileListTest, PickedFilesAreMeasuredAndTheUnusableOnesReported) {
     EXPECT_NE(message.find(line), std::wstring::npos) << testing::PrintToString(line);
 }
 
+// A project written by hand may separate the levels of a picked file's path with "/".
+TEST_F(FileListTest, APickedFileWrittenWithSlashesHasItsBareName) {
+  WriteFile(temp / L"sub\\b.txt", "123");
+  list.AddFile(temp / L"sub/b.txt", report);
+  EXPECT_EQ(list.Entries(), (Rows{{L"b.txt", temp.Path() + L"\\sub/", L"3"}}));
+  EXPECT_TRUE(report.Empty());
+}
+
 TEST_F(FileListTest, FoldersThatCannotBeListedAreReported) {
   Scan(temp / L"gone", temp / L"gone");
   EXPECT_EQ(list.EntryCount(), 0);

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,13 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/FileWriters.h"
+#include "setup/ImmediateWriters.h"
 #include "setup/Install.h"
 #include "setup/InstallFolder.h"
 #include "setup/OwnPackage.h"
 #include "setup/TargetsInFlight.h"
 #include "setup/WriterPool.h"
+#include "tests/support/NoMemory.h"
 #include "tests/support/OneFileSetup.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
@@ -168,7 +172,7 @@ class InstallFixture : public ::testing::Test {
   std::wstring DataPath() const { return packageDir + L"\\data.dat"; }
 
   std::unique_ptr<setup::FileWriters> MakeWriters(Writers kind) {
-    if (kind == Writers::Immediate) return setup::MakeImmediateWriters();
+    if (kind == Writers::Immediate) return std::make_unique<setup::ImmediateWriters>();
     return std::make_unique<setup::WriterPool>(view, limits);
   }
 
@@ -761,8 +765,8 @@ class AgainstSequential : public InstallFixture {
     setup::WriterPool pool(view, limits);
     InstallWith(pooled, pool);
     EXPECT_EQ(view.calls, calls);
-    EXPECT_LE(pool.PeakBytes(), limits.bytes);
-    EXPECT_LE(pool.PeakFiles(), limits.files);
+    EXPECT_LE(pool.PeakBytes(), limits.Bytes());
+    EXPECT_LE(pool.PeakFiles(), limits.Files());
     const std::vector<std::wstring> tree = Tree(sequential);
     ASSERT_EQ(Tree(pooled), tree);
     for (const std::wstring& name : tree) {
@@ -776,7 +780,7 @@ class AgainstSequential : public InstallFixture {
 };
 
 TEST_F(AgainstSequential, SameTreeAndCalls) {
-  const size_t capAndABlockAndAByte = limits.bytes + kCopyBlockSize + 1;
+  const size_t capAndABlockAndAByte = limits.Bytes() + kCopyBlockSize + 1;
   struct Case {
     const char* what;
     std::vector<Entry> entries;
@@ -813,7 +817,7 @@ TEST_F(AgainstSequential, TwentyThousandSmallFiles) {
 }
 
 TEST_F(AgainstSequential, PoolWaitsAtItsCaps) {
-  limits = {.threads = 2, .bytes = 3 * kCopyBlockSize, .files = 4};
+  limits = setup::PoolLimits(2, 4, 3 * kCopyBlockSize);
   std::vector<Entry> entries;
   for (int i = 0; i < 100; ++i) entries.push_back({L"f" + std::to_wstring(i), Pattern(2000, i)});
   entries.push_back({L"big.bin", Pattern(2000000, 100)});
@@ -825,7 +829,7 @@ TEST_F(AgainstSequential, PoolWaitsAtItsCaps) {
 // A name refused while the writers still hold the files before it: they are all written
 // before the error is reported.
 TEST_F(AgainstSequential, WindowThreadErrorWhileWritersHoldFiles) {
-  limits = {.threads = 2, .files = 8};
+  limits = setup::PoolLimits(2, 8);
   std::vector<Entry> entries;
   for (int i = 0; i < 200; ++i) entries.push_back({L"d\\f" + std::to_wstring(i), Pattern(3000, i)});
   entries.push_back({L"..\\escape.bin", "x"});
@@ -833,11 +837,109 @@ TEST_F(AgainstSequential, WindowThreadErrorWhileWritersHoldFiles) {
   WritePackage(entries);
   setup::WriterPool pool(view, limits);
   EXPECT_THROW(InstallWith(folder, pool), setup::RefusedNameError);
-  EXPECT_EQ(pool.PeakFiles(), limits.files) << "the writers never held a full pool";
+  EXPECT_EQ(pool.PeakFiles(), limits.Files()) << "the writers never held a full pool";
   EXPECT_EQ(view.At(Control::Label4).text, L"..\\escape.bin");
   ExpectStoppedRunning();
   ExpectStoppedAt(entries, 201);
   EXPECT_FALSE(platform::FileExists(folder + L"\\never.bin"));
+}
+
+TEST(PoolLimits, NoThreadOrNoFileIsRefused) {
+  EXPECT_THROW(setup::PoolLimits(0), std::invalid_argument);
+  EXPECT_THROW(setup::PoolLimits(-1), std::invalid_argument);
+  EXPECT_THROW(setup::PoolLimits(2, 0), std::invalid_argument);
+  const setup::PoolLimits oneOfEach(1, 1, 0);
+  EXPECT_EQ(oneOfEach.Files(), 1u);
+}
+
+// A pool's writers, its first file complete; the second, of a name already in flight
+// below, is where memory runs out.
+class PoolWithoutMemory : public ::testing::Test {
+ protected:
+  // One call with every allocation of this thread failing; it throws nothing.
+  template <class Call>
+  static void WithoutMemory(Call call) {
+    bool threw = false;
+    {
+      testsupport::NoMemory none;
+      try {
+        call();
+      } catch (...) {
+        threw = true;
+      }
+    }
+    EXPECT_FALSE(threw);
+  }
+
+  void WriteFirst() {
+    pool.WaitForWay(1, first);
+    pool.Begin(1, first);
+    std::span<std::byte> piece = pool.Piece(3);
+    std::memcpy(piece.data(), "abc", 3);
+    pool.Hand();
+    pool.End();
+  }
+
+  void ExpectSecondFailed() {
+    EXPECT_TRUE(pool.Failed());
+    const setup::WriteFailure failure = pool.Finish();
+    EXPECT_EQ(failure.entry, 2);
+    EXPECT_THROW(std::rethrow_exception(failure.error), std::bad_alloc);
+    EXPECT_EQ(ReadFile(first), "abc");
+    EXPECT_FALSE(platform::FileExists(second)) << "no file of the failed entry";
+  }
+
+  TempDir temp;
+  const std::wstring first = temp / L"first.bin", second = temp / L"second.bin";
+  RecordingView view;
+  setup::WriterPool pool{view, setup::PoolLimits(2)};
+};
+
+TEST_F(PoolWithoutMemory, MakingWayForAFile) {
+  WriteFirst();
+  WithoutMemory([&] { pool.WaitForWay(2, second); });
+  ExpectSecondFailed();
+}
+
+TEST_F(PoolWithoutMemory, BeginningAFile) {
+  WriteFirst();
+  pool.WaitForWay(2, second);
+  WithoutMemory([&] { pool.Begin(2, second); });
+  ASSERT_TRUE(pool.Failed());
+  // An empty entry goes on to its end as the installation takes it.
+  pool.End();
+  ExpectSecondFailed();
+}
+
+TEST_F(PoolWithoutMemory, RoomForAPiece) {
+  WriteFirst();
+  pool.WaitForWay(2, second);
+  pool.Begin(2, second);
+  std::span<std::byte> piece;
+  WithoutMemory([&] { piece = pool.Piece(3); });
+  EXPECT_TRUE(piece.empty());
+  pool.Hand();
+  ExpectSecondFailed();
+}
+
+// Destroyed while an exception unwinds the stack, the pool waits for its writers without
+// servicing the window, whose handlers would run in the middle of the failing call.
+TEST(WriterPoolEnd, UnwindingServicesNoMessages) {
+  TempDir temp;
+  const std::wstring target = temp / L"file.bin";
+  RecordingView view;
+  try {
+    setup::WriterPool pool(view, setup::PoolLimits(2));
+    pool.WaitForWay(1, target);
+    pool.Begin(1, target);
+    std::span<std::byte> piece = pool.Piece(3);
+    std::memcpy(piece.data(), "abc", 3);
+    pool.Hand();
+    throw std::runtime_error("the run failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(view.waits, 0);
+  EXPECT_FALSE(platform::FileExists(target)) << "its bytes stopped coming";
 }
 
 }  // namespace

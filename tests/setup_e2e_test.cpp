@@ -305,7 +305,7 @@ TEST_F(OneFileEndToEnd, DamagedEntryIsNeverInstalled) {
   EXPECT_EQ(ReadFile(target + L"\\a.txt"), ReadFile(dir / L"src\\a.txt"));
   EXPECT_FALSE(platform::FileExists(target + L"\\b.bin"));
   driver::Close(window);
-  EXPECT_EQ(launcher->WaitForExit(), 0u);
+  EXPECT_EQ(launcher->WaitForExit(), 1u) << "a failed installation";
 }
 
 // The value after `label` on its line of osslsigncode's report.
@@ -616,7 +616,35 @@ TEST_F(LauncherEndToEnd, FullDiskShowsTheWriteErrorAndNeverCompletes) {
   HWND cancel = driver::GetChild(window, L"Button", L"Отмена");
   EXPECT_FALSE(driver::IsEnabled(cancel)) << "never \"Готово\"";
   driver::Close(window);
-  EXPECT_EQ(launcher->WaitForExit(), 0u);
+  EXPECT_EQ(launcher->WaitForExit(), 1u) << "a failed installation";
+}
+
+// A close asked for right after "Установить", or while its error is shown, waits until the
+// user has dismissed the error; the program then ends with status 1.
+TEST_F(LauncherEndToEnd, CloseDuringAFailingInstallationShowsTheErrorFirst) {
+  const std::optional<std::wstring> fullDisk = testsupport::FullDiskRoot();
+  if (!fullDisk) GTEST_SKIP() << testsupport::kNoFullDisk;
+  TempDir onFullDisk(*fullDisk);
+  Add(L"first.bin", 200001, 1);
+  Add(L"big.bin", 3000000, 2);
+  Add(L"last.bin", 5000, 3);
+  Build();
+  const std::wstring target = onFullDisk / L"target";
+  for (bool inTheBox : {false, true}) {
+    SCOPED_TRACE(inTheBox ? "close while the box is up" : "close right after the click");
+    auto launcher = StartPackage();
+    HWND window = DriveToReadyPage(launcher->Id(), target);
+    driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
+    if (!inTheBox) driver::Close(window);
+    const driver::MessageBoxInfo box = driver::WaitForMessageBox(launcher->Id());
+    EXPECT_NE(box.text.find(L"Cannot write file \"" + target + L"\\big.bin\"."), std::wstring::npos)
+        << driver::Utf8(box.text);
+    // Posted before the answer, the close comes first out of the queue.
+    if (inTheBox) driver::Close(window);
+    driver::PressButton(box.window, IDOK);
+    EXPECT_EQ(launcher->WaitForExit(), 1u);
+    testsupport::RemoveTree(target);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -706,6 +708,27 @@ TEST_F(SetupWindow, ExitQuestion) {
   EXPECT_TRUE(f.Destroyed());
 }
 
+// A close that comes while a box is up waits for its answer, whatever the answer.
+TEST_F(SetupWindow, CloseDuringTheExitQuestionWaitsForTheAnswer) {
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    dialogs.Clear();
+    WritePackage(false, false);
+    TForm1& f = Start();
+    bool gone = true;
+    dialogs.AnswerMessageBox([&](const testsupport::ShownDialog&) {
+      SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+      gone = f.Destroyed();
+      return answer;
+    });
+    f.Button4.Click();
+    EXPECT_FALSE(gone) << "the box went with its window";
+    EXPECT_TRUE(f.Destroyed()) << "the close asked for acts after the answer";
+    EXPECT_FALSE(f.InstallationFailed());
+    End();
+  }
+}
+
 TEST_F(SetupWindow, CloseBoxAsksNothing) {
   WritePackage(true, true);
   TForm1& f = Start();
@@ -942,6 +965,7 @@ TEST_F(SetupWindow, InstallationErrorLeavesTheRunningPage) {
   EXPECT_FALSE(Shown(f.Button3));
   EXPECT_FALSE(Shown(f.Button2));
   EXPECT_FALSE(platform::DirectoryExists(dir / L"target"));
+  EXPECT_TRUE(f.InstallationFailed());
   f.Close();
   EXPECT_TRUE(f.Destroyed()) << "the close box still ends the program";
 }
@@ -969,6 +993,7 @@ TEST_F(SetupWindow, CloseDuringTheInstallation) {
     f.Button3.Click();
     EXPECT_TRUE(f.Destroyed());
     EXPECT_EQ(ReadFile(dir / L"target\\big.bin"), data.substr(0, 449999));
+    EXPECT_EQ(f.InstallationFailed(), failing);
     if (failing) {
       ASSERT_EQ(Boxes().size(), 1u) << "the error is reported before the end";
       EXPECT_NE(Boxes()[0].text.find(L"..\\escape.bin"), std::wstring::npos);
@@ -976,6 +1001,77 @@ TEST_F(SetupWindow, CloseDuringTheInstallation) {
       EXPECT_TRUE(Boxes().empty());
       EXPECT_EQ(ReadFile(dir / L"target\\last.bin"), "x") << "the run went on to its end";
     }
+    End();
+    testsupport::RemoveTree(dir / L"target");
+  }
+}
+
+// Sends WM_CLOSE to the form when the installation first moves its entry's bar: the close
+// then comes in the run, before the entries after the first, whatever the queue's throttle.
+class CloseAtFirstProgress {
+ public:
+  explicit CloseAtFirstProgress(TForm1& form)
+      : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Sent, nullptr, GetCurrentThreadId())) {
+    target = &form;
+  }
+  ~CloseAtFirstProgress() {
+    UnhookWindowsHookEx(hook_);
+    target = nullptr;
+  }
+  CloseAtFirstProgress(const CloseAtFirstProgress&) = delete;
+  CloseAtFirstProgress& operator=(const CloseAtFirstProgress&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
+    const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && target && sent.message == PBM_SETPOS &&
+        sent.hwnd == target->ProgressBar2.Handle())
+      SendMessageW(std::exchange(target, nullptr)->Handle(), WM_CLOSE, 0, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline TForm1* target = nullptr;
+  HHOOK hook_;
+};
+
+// The error of a failing run is answered before a close met in the run or during its box
+// acts; the program then ends with the failure for its status.
+TEST_F(SetupWindow, CloseDuringAFailingInstallationWaitsForTheErrorBox) {
+  for (bool inTheBox : {false, true}) {
+    SCOPED_TRACE(inTheBox ? "close while the box is up" : "close in the run");
+    dialogs.Clear();
+    WritePackage(false, false);
+    const std::string data(450000, 'x');
+    WriteIni(
+        L"[Data]\r\nFileCount=2\r\nFileSize=450000\r\n[Files]\r\nFileName1=big.bin\r\n"
+        L"FileSize1=449999\r\nFileName2=..\\escape.bin\r\nFileSize2=1\r\n");
+    testsupport::WriteFile(Pkg(L"data.dat"), data);
+    TForm1& f = Start();
+    f.Button3.Click();
+    Type(f.Edit1, dir / L"target");
+    f.Button3.Click();
+    ASSERT_EQ(f.PageNumber(), 5);
+    bool gone = true;
+    dialogs.AnswerMessageBox([&](const testsupport::ShownDialog&) {
+      if (inTheBox) SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+      gone = f.Destroyed();
+      return IDOK;
+    });
+    {
+      std::optional<CloseAtFirstProgress> closer;
+      if (!inTheBox) {
+        closer.emplace(f);
+        ASSERT_TRUE(closer->Hooked());
+      }
+      f.Button3.Click();
+    }
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find(L"..\\escape.bin"), std::wstring::npos);
+    EXPECT_FALSE(gone) << "the box went with its window";
+    EXPECT_TRUE(f.Destroyed()) << "the close asked for acts after the answer";
+    EXPECT_TRUE(f.InstallationFailed());
+    EXPECT_EQ(ReadFile(dir / L"target\\big.bin"), data.substr(0, 449999));
     End();
     testsupport::RemoveTree(dir / L"target");
   }

@@ -37,6 +37,8 @@ wineserver_bin() {
 # What a build needs (the release zip is written with Python's zipfile).
 build_deps() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || echo g++-mingw-w64-x86-64-posix
+  command -v g++ >/dev/null || echo g++
+  command -v readelf >/dev/null || echo binutils
   command -v cmake >/dev/null || echo cmake
   command -v make >/dev/null || echo make
   command -v python3 >/dev/null || echo python3
@@ -87,6 +89,15 @@ build_all() {
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$BUILD" -j "$(nproc)" -- --no-print-directory "$@"
+}
+
+# The part that runs on Linux too (parcelo-build and its tests), built with the system's g++
+# into build/native beside the Windows build, whose launcher it takes.
+NATIVE="$BUILD/native"
+build_native() {
+  cmake -S "$ROOT" -B "$NATIVE" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DPARCELO_WINDOWS_DIST="$BUILD/dist" >/dev/null
+  cmake --build "$NATIVE" -j "$(nproc)" -- --no-print-directory "$@"
 }
 
 # Without a display of the user's, a private Xvfb for this run. Wine's desktop process binds

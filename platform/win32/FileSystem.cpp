@@ -154,6 +154,19 @@ std::wstring FullPath(const std::wstring& path) {
   return text;
 }
 
+std::wstring WithSystemSeparators(std::wstring path) {
+  return path;
+}
+
+bool HasDrives() {
+  return true;
+}
+
+std::wstring FindIgnoringCase(const std::wstring& path, bool& several) {
+  several = false;
+  return path;
+}
+
 bool DriveRootExists(int drive) {
   if (drive < 1 || drive > 26) return false;
   NoDiskPrompts noPrompts;

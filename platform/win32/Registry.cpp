@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include <windows.h>
+
 #include "platform/Error.h"
 
 namespace platform {
@@ -33,9 +35,9 @@ std::wstring Expanded(const std::wstring& text) {
 
 }  // namespace
 
-std::optional<std::wstring> ReadDefaultValue(HKEY root, const std::wstring& subKey) {
+std::optional<std::wstring> ReadMachineDefaultValue(const std::wstring& subKey) {
   UniqueKey key;
-  LSTATUS status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
+  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) throw RegistryReadError(subKey, status);
 

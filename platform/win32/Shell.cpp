@@ -1,10 +1,21 @@
 #include "platform/Shell.h"
 
+#include <windows.h>
+
+#include <objbase.h>
 #include <shellapi.h>
 
 #include "platform/Error.h"
 
 namespace platform {
+
+bool StartsWindowsPrograms() {
+  return true;
+}
+
+void PrepareShellStart() {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+}
 
 Process ShellOpen(const std::wstring& program, const std::wstring& parameters,
                   const std::wstring& directory) {
@@ -19,7 +30,7 @@ Process ShellOpen(const std::wstring& program, const std::wstring& parameters,
   if (!ShellExecuteExW(&info)) throw ShellStartError(program, GetLastError());
   // A document handed to a running program over DDE has no process of its own to wait for.
   if (info.hProcess == nullptr) throw ShellStartError(program, ERROR_INVALID_HANDLE);
-  return Process(UniqueHandle(info.hProcess));
+  return Process(info.hProcess);
 }
 
 }  // namespace platform

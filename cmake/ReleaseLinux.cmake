@@ -1,0 +1,26 @@
+# The Linux archive of the release: Parcelo-<version>-linux-x86_64.tar.gz with parcelo-build,
+# the launcher beside it and the authors' readme, its line added to SHA256SUMS. scripts/release
+# builds the target release_tar with the commit's time after the Windows build's release_zip.
+set(PARCELO_RELEASE_TIME 0 CACHE STRING "Time of the archive's entries, in seconds since 1970 (UTC)")
+set(PARCELO_RELEASE_DIR ${CMAKE_BINARY_DIR}/release CACHE PATH "Folder of the release archives")
+
+if(TARGET native_launcher)
+  set(linuxReleaseFiles $<TARGET_FILE:parcelo-build> ${PARCELO_DIST}/Parcelo.dat
+      ${CMAKE_SOURCE_DIR}/resources/release/ПРОЧТИ.txt)
+  set(releaseTar python3 ${CMAKE_SOURCE_DIR}/scripts/lib/release_tar.py
+    --version ${PROJECT_VERSION} --time ${PARCELO_RELEASE_TIME})
+  add_custom_target(release_tar
+    COMMAND ${releaseTar} --out ${PARCELO_RELEASE_DIR} ${linuxReleaseFiles}
+    VERBATIM)
+  add_dependencies(release_tar parcelo-build native_launcher)
+  if(BUILD_TESTING)
+    add_test(NAME release_tar_tests
+      COMMAND ${releaseTar} --out ${CMAKE_BINARY_DIR}/release-test ${linuxReleaseFiles})
+  endif()
+endif()
+
+# Runs on every Linux with glibc 2.36 (Debian 12) or later: libstdc++ and libgcc are inside.
+if(BUILD_TESTING)
+  add_test(NAME glibc_tests
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/lib/glibc_needs.py $<TARGET_FILE:parcelo-build> 2.36)
+endif()

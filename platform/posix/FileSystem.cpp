@@ -1,0 +1,249 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/Text.h"
+#include "platform/posix/PosixPath.h"
+
+namespace platform {
+namespace {
+
+bool StatOf(const std::wstring& path, struct stat& status) {
+  return !path.empty() && stat(PosixPath(path).c_str(), &status) == 0;
+}
+
+std::wstring FromSystem(const std::string& bytes) {
+  std::wstring text;
+  FromUtf8(bytes, text);
+  return text;
+}
+
+// Writes a new file's whole content and puts it on the disk; the error, if any.
+int WriteWholeFile(int file, std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t written = write(file, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    done += static_cast<size_t>(written);
+  }
+  return fsync(file) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string PosixPath(std::wstring_view path) {
+  std::string bytes = ToUtf8(path);
+  for (char& c : bytes)
+    if (c == '\\') c = '/';
+  return bytes;
+}
+
+bool FileExists(const std::wstring& path) {
+  struct stat status;
+  return StatOf(path, status) && !S_ISDIR(status.st_mode);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+  struct stat status;
+  return StatOf(path, status) && S_ISDIR(status.st_mode);
+}
+
+bool ForceDirectories(const std::wstring& path) {
+  std::wstring folder = path;
+  while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
+  if (folder.empty()) return false;
+  if (mkdir(PosixPath(folder).c_str(), 0777) == 0) return true;
+  if (errno != ENOENT) return DirectoryExists(folder);
+  const size_t cut = folder.find_last_of(L"\\/");
+  if (cut == std::wstring::npos || cut == 0) return false;
+  if (!ForceDirectories(folder.substr(0, cut))) return false;
+  return mkdir(PosixPath(folder).c_str(), 0777) == 0 || DirectoryExists(folder);
+}
+
+// unlink takes no folder, as DeleteFileW.
+bool RemoveFile(const std::wstring& path) {
+  return unlink(PosixPath(path).c_str()) == 0;
+}
+
+void DeleteFileIfExists(const std::wstring& path) {
+  if (unlink(PosixPath(path).c_str()) == 0) return;
+  const int code = errno;
+  if (code != ENOENT && code != ENOTDIR) throw FileDeleteError(path, code);
+}
+
+bool TryCreateEmptyFile(const std::wstring& path) {
+  const int file = open(PosixPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) return false;
+  close(file);
+  return true;
+}
+
+std::wstring CreateFileBeside(const std::wstring& path) {
+  const std::string target = PosixPath(FullPath(path));
+  // As on Windows, a file without the right to write it keeps its content.
+  struct stat status;
+  const bool exists = stat(target.c_str(), &status) == 0;
+  if (exists && (S_ISDIR(status.st_mode) || access(target.c_str(), W_OK) != 0))
+    throw FileWriteError(path, EACCES);
+  std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "prcXXXXXX";
+  const int file = mkostemp(temporary.data(), O_CLOEXEC);
+  if (file < 0) throw FileWriteError(path, errno);
+  // The mode the file has, or for a new one what the user's umask leaves of 0666, as open()
+  // gives it: mkostemp's 0600 would stay on the file put in place.
+  mode_t mode = status.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(file, mode);
+  close(file);
+  return FromSystem(temporary);
+}
+
+void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
+  if (rename(PosixPath(temporary).c_str(), PosixPath(FullPath(path)).c_str()) == 0) return;
+  const int error = errno;
+  unlink(PosixPath(temporary).c_str());
+  throw FileWriteError(path, error);
+}
+
+void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
+  const std::wstring temporary = CreateFileBeside(path);
+  const int file = open(PosixPath(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int error = file < 0 ? errno : WriteWholeFile(file, bytes);
+  if (file >= 0 && close(file) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    unlink(PosixPath(temporary).c_str());
+    throw FileWriteError(path, error);
+  }
+  MoveIntoPlace(temporary, path);
+}
+
+std::wstring CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return FromSystem(buffer.data());
+}
+
+std::wstring ExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<size_t>(length) < buffer.size())
+      return FromSystem(std::string(buffer.data(), static_cast<size_t>(length)));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool ChangeDirectory(const std::wstring& path) {
+  return chdir(PosixPath(path).c_str()) == 0;
+}
+
+// As GetFullPathNameW: against the current folder, "." and ".." taken away by the text
+// alone, the levels joined by "/".
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring joined = !path.empty() && IsPathSeparator(path.front())
+                            ? path
+                            : IncludeTrailingBackslash(CurrentDirectory()) + path;
+  std::vector<std::wstring> levels;
+  for (size_t start = 0; start <= joined.size();) {
+    size_t end = joined.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = joined.size();
+    const std::wstring level = joined.substr(start, end - start);
+    if (level == L"..") {
+      if (!levels.empty()) levels.pop_back();
+    } else if (!level.empty() && level != L".") {
+      levels.push_back(level);
+    }
+    start = end + 1;
+  }
+  std::wstring full;
+  for (const std::wstring& level : levels) full += L"/" + level;
+  // A path that named a folder with its separator keeps it.
+  if (full.empty() || (!joined.empty() && IsPathSeparator(joined.back()))) full += L"/";
+  return full;
+}
+
+std::wstring WithSystemSeparators(std::wstring path) {
+  for (wchar_t& c : path)
+    if (c == L'\\') c = L'/';
+  return path;
+}
+
+bool HasDrives() {
+  return false;
+}
+
+std::wstring FindIgnoringCase(const std::wstring& path, bool& several) {
+  several = false;
+  struct stat status;
+  if (path.empty() || StatOf(path, status)) return path;
+  // Level by level from the first; a level that is there as written is taken as it is.
+  std::wstring found;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring level = path.substr(start, end - start);
+    const std::wstring folder = found;
+    found += level;
+    if (!level.empty() && level != L"." && level != L".." && !StatOf(found, status)) {
+      const std::string listed = PosixPath(folder.empty() ? L"." : folder);
+      DIR* listing = opendir(listed.c_str());
+      if (listing == nullptr) return path;
+      std::wstring match;
+      int matches = 0;
+      while (const dirent* next = readdir(listing)) {
+        std::wstring name;
+        if (FromUtf8(next->d_name, name) && SameText(name, level)) {
+          match = name;
+          ++matches;
+        }
+      }
+      closedir(listing);
+      if (matches != 1) {
+        several = matches > 1;
+        return path;
+      }
+      found.replace(found.size() - level.size(), level.size(), match);
+    }
+    if (end < path.size()) found += path[end];
+    start = end + 1;
+  }
+  return found;
+}
+
+// POSIX has no drives: C: stands for the root file system, the one drive there is.
+bool DriveRootExists(int drive) {
+  return drive == 3;
+}
+
+int64_t DiskFree(int drive) {
+  if (drive != 3) return -1;
+  struct statvfs status;
+  if (statvfs("/", &status) != 0) return -1;
+  return static_cast<int64_t>(status.f_bavail) * static_cast<int64_t>(status.f_frsize);
+}
+
+std::wstring IncludeTrailingBackslash(std::wstring_view path) {
+  std::wstring result(path);
+  if (result.empty() || !IsPathSeparator(result.back())) result += L'/';
+  return result;
+}
+
+}  // namespace platform

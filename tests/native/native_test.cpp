@@ -1,0 +1,404 @@
+// The part that runs on Linux too, on Linux: the platform layer's POSIX side, the scan's order,
+// links and names, and the shipped parcelo-build started as a build script starts it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "builder/FileList.h"
+#include "builder/ProjectFile.h"
+#include "package/AnsiText.h"
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderScan.h"
+#include "platform/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "parcelo-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::wstring Wide(const fs::path& path) {
+  std::wstring text;
+  platform::FromUtf8(path.string(), text);
+  return text;
+}
+
+std::vector<std::wstring> Listed(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  EXPECT_EQ(
+      platform::ListFolder(
+          Wide(folder), [&](const platform::FolderEntry& entry) { names.push_back(entry.name); }),
+      0u);
+  return names;
+}
+
+TEST(NativeText, UpperCaseOrdinalOrderAsNtfsListsNames) {
+  TempFolder temp;
+  // Made in a scrambled order: the listing gives them in upper-case ordinal order.
+  const std::vector<std::string> made = {"Яблоко", "beta",   "_under", "a~b",   "10", "Ёлка",
+                                         "ab",     "Banana", "a.b",    "zeta",  "9",  "ёж",
+                                         "apple",  "Middle", "a",      "Alpha", "b"};
+  for (const std::string& name : made) Write(temp / name, "x");
+  EXPECT_EQ(Listed(temp.Path()),
+            (std::vector<std::wstring>{L"10", L"9", L"a", L"a.b", L"ab", L"Alpha", L"apple", L"a~b",
+                                       L"b", L"Banana", L"beta", L"Middle", L"zeta", L"_under",
+                                       L"ёж", L"Ёлка", L"Яблоко"}));
+}
+
+TEST(NativeText, CaseFoldingAndComparison) {
+  EXPECT_EQ(platform::UpperCased(L"abc ёлка ß \U0001F600"), L"ABC ЁЛКА ß \U0001F600");
+  EXPECT_TRUE(platform::SameText(L"Ёлка.TXT", L"ёлка.txt"));
+  EXPECT_FALSE(platform::SameText(L"a", L"ab"));
+  // A character beyond 16 bits sorts among the surrogates, below U+E000, as in UTF-16.
+  EXPECT_LT(platform::CompareText(L"\U0001F600", L"\uE000"), 0);
+  EXPECT_GT(platform::CompareText(L"\U0001F600", L"\u30A2"), 0);
+}
+
+TEST(NativeText, Utf8BothWays) {
+  std::wstring text;
+  ASSERT_TRUE(platform::FromUtf8("Ёж \xF0\x9F\x98\x80", text));
+  EXPECT_EQ(text, L"Ёж \U0001F600");
+  EXPECT_EQ(platform::ToUtf8(text), "Ёж \xF0\x9F\x98\x80");
+  // A surrogate pair, as an escape in a project gives it, is one character.
+  EXPECT_EQ(platform::ToUtf8(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(platform::ToUtf8(std::wstring{wchar_t(0xD83D)}), "\xEF\xBF\xBD");
+  for (const char* wrong : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE0\x80", "\x80"})
+    EXPECT_FALSE(platform::FromUtf8(wrong, text)) << wrong;
+}
+
+TEST(NativeCodePage, Cp1251IsTheDefaultAndRefusesWhatItCannotHold) {
+  EXPECT_EQ(package::CodePageNumber(), 1251u);
+  EXPECT_EQ(package::ToAnsi(L"Привет, Ёж №1"),
+            "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \xB9"
+            "1");
+  EXPECT_EQ(package::FromAnsi("\xCF\xF0\xE8\xE2\xE5\xF2"), L"Привет");
+  EXPECT_FALSE(package::HasAnsiForm(L"Ελλάδα"));
+  EXPECT_THROW(package::ToAnsi(L"日本"), package::TextEncodingError);
+  // Every byte reads as one character and writes back as itself.
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  for (unsigned page : {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u}) {
+    const std::wstring text = platform::FromCodePage(page, all);
+    ASSERT_EQ(text.size(), 256u) << page;
+    std::string back;
+    ASSERT_TRUE(platform::AppendInCodePage(page, text, back)) << page;
+    EXPECT_EQ(back, all) << page;
+  }
+}
+
+TEST(NativeFiles, StreamsFoldersAndAtomicReplace) {
+  TempFolder temp;
+  const std::wstring folder = Wide(temp.Path()) + L"\\а\\б";
+  ASSERT_TRUE(platform::ForceDirectories(folder));
+  EXPECT_TRUE(platform::DirectoryExists(folder));
+  const std::wstring file = folder + L"\\файл.bin";
+  {
+    auto stream = platform::FileStream::Create(file);
+    stream.WriteBuffer("12345", 5);
+    stream.Commit();
+  }
+  EXPECT_TRUE(platform::FileExists(file));
+  auto stream = platform::FileStream::OpenRead(file);
+  EXPECT_EQ(stream.Size(), 5);
+  char bytes[6] = {};
+  EXPECT_THROW(stream.ReadBuffer(bytes, 6), platform::FileReadError);
+  EXPECT_THROW(platform::FileStream::OpenRead(folder), platform::FileOpenError) << "a folder";
+  try {
+    platform::FileStream::OpenRead(folder + L"\\нет.txt");
+    ADD_FAILURE();
+  } catch (const platform::FileOpenError& error) {
+    EXPECT_EQ(platform::CauseOf(error.Code()), platform::Cause::FileNotFound);
+  }
+  platform::ReplaceFileContent(file, "new");
+  EXPECT_EQ(Read(temp / "а/б/файл.bin"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp / "а/б"), {}), 1) << "no file left over";
+  EXPECT_EQ(platform::FullPath(L"/x/./y\\..\\z\\"), L"/x/z/");
+}
+
+TEST(NativeScan, FollowsLinksMeasuresTargetsAndStopsAtLoops) {
+  TempFolder temp;
+  Write(temp / "root/b/inner.txt", std::string(7, 'b'));
+  Write(temp / "root/a.txt", "aa");
+  Write(temp / "target.bin", std::string(300000, 't'));
+  fs::create_symlink(temp / "target.bin", temp / "root/link.bin");
+  fs::create_directory_symlink(temp / "root", temp / "root/b/back");
+  fs::create_symlink(temp / "missing", temp / "root/broken");
+  builder::FileList list;
+  builder::AddReport report;
+  const std::wstring root = Wide(temp / "root");
+  list.AddFolder(root, report, [] {});
+  std::vector<std::wstring> rows;
+  for (const package::FileEntry& entry : list.Entries())
+    rows.push_back(entry.relativeName + L"=" + entry.sizeText);
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"a.txt=2", L"b\\inner.txt=7", L"link.bin=300000"}));
+  ASSERT_EQ(report.Count(), 2u) << platform::ToUtf8(report.Message());
+  const std::string message = platform::ToUtf8(report.Message());
+  EXPECT_NE(message.find("root/b/back - "), std::string::npos) << message;
+  EXPECT_NE(message.find("ссылка по кругу"), std::string::npos) << message;
+  EXPECT_NE(message.find("broken"), std::string::npos) << message;
+}
+
+TEST(NativeScan, NamesThatAreNotUtf8AreLeftOutAndNamed) {
+  TempFolder temp;
+  Write(temp / "root/ok.txt", "1");
+  Write(temp / "root/bad\xFF.txt", "2");
+  builder::FileList list;
+  builder::AddReport report;
+  list.AddFolder(Wide(temp / "root"), report, [] {});
+  ASSERT_EQ(list.EntryCount(), 1);
+  EXPECT_EQ(list.Entry(0).relativeName, L"ok.txt");
+  ASSERT_EQ(report.Count(), 1u);
+  EXPECT_NE(report.Message().find(L"bad\xFFFD.txt"), std::wstring::npos);
+  EXPECT_NE(report.Message().find(L"UTF-8"), std::wstring::npos);
+}
+
+TEST(NativeScan, NamesWindowsCannotHoldAndCaseTwinsAreLeftOutAndNamed) {
+  TempFolder temp;
+  for (const char* name :
+       {"ok.txt", "a:b", "star*", "quote\"", "back\\slash", "pipe|", "ends.", "ends ", "aux.txt",
+        "CON", "com1.log", "tab\tname", "Twin.txt", "twin.TXT", "sub/Dir/x", "sub/dir/y"})
+    Write(temp / "root" / name, "1");
+  builder::FileList list;
+  builder::AddReport report;
+  list.AddFolder(Wide(temp / "root"), report, [] {});
+  ASSERT_EQ(list.EntryCount(), 1);
+  EXPECT_EQ(list.Entry(0).relativeName, L"ok.txt");
+  EXPECT_EQ(report.Count(), 15u);
+  const std::wstring message = report.Message();
+  for (const wchar_t* named :
+       {L"a:b - в имени есть один из знаков", L"ends. - имя кончается",
+        L"aux.txt - в Windows это имя устройства", L"Twin.txt - в папке есть ещё одно такое имя",
+        L"twin.TXT - в папке есть ещё одно такое имя", L"dir - в папке есть ещё одно"})
+    EXPECT_NE(message.find(named), std::wstring::npos) << platform::ToUtf8(named);
+}
+
+// The shipped program, as a build script starts it: its exit code, its two outputs.
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunBuild(const std::string& arguments, const fs::path& folder) {
+  const char* program = std::getenv("PARCELO_NATIVE_BUILD");
+  if (program == nullptr) return {};
+  const std::string command =
+      "cd '" + folder.string() + "' && '" + program + "' " + arguments + " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = Read(folder / "out.txt");
+  run.err = Read(folder / "err.txt");
+  return run;
+}
+
+TEST(NativeConsole, BuildsAPackageBesideWhichItFindsTheLauncher) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  const fs::path program = std::getenv("PARCELO_NATIVE_BUILD");
+  if (!fs::exists(program.parent_path() / "Parcelo.dat")) GTEST_SKIP() << "no Parcelo.dat";
+  TempFolder temp;
+  Write(temp / "bin/app.exe", std::string(200000, 'a'));
+  Write(temp / "bin/Данные/readme.txt", "read me");
+  Write(temp / "Atlas.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = Атлас\r\nCompanyName = North\r\n"
+        "DefaultPath = C:\\Program Files\\Atlas\r\nOutputFolder = out\\\r\n"
+        "[License]\r\nUse = 1\r\nLine = Лицензия\r\nLine =\r\n"
+        "[Files]\r\nFolder = bin\r\n");
+  const ProgramRun run = RunBuild("Atlas.parcelo", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Установочная программа создана"), std::string::npos) << run.out;
+  EXPECT_EQ(Read(temp / "out/Setup.exe"), Read(program.parent_path() / "Parcelo.dat"));
+  EXPECT_EQ(Read(temp / "out/data.dat"), std::string(200000, 'a') + "read me");
+  EXPECT_EQ(Read(temp / "out/License.txt"), "\xCB\xE8\xF6\xE5\xED\xE7\xE8\xFF\r\n");
+  const std::string ini = Read(temp / "out/setup.ini");
+  EXPECT_NE(ini.find("FileName1=app.exe\r\nFileSize1=200000\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("FileName2=\xC4\xE0\xED\xED\xFB\xE5\\readme.txt\r\n"), std::string::npos)
+      << ini;
+}
+
+TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "Bin/Sub/a.txt", "aaa");
+  Write(temp / "picked/P.dat", "pp");
+  Write(temp / "twins/Dir/x", "x");
+  Write(temp / "twins/dir/y", "y");
+  std::string root = temp.Path().string();
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const std::string head =
+      "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n";
+  // "\" between levels, another letter case, a path from the root written with "\".
+  Write(temp / "ok.parcelo", head +
+                                 "OutputFolder = out\r\n[Files]\r\nFolder = bin\\sub\r\n"
+                                 "File = " +
+                                 root + "\\PICKED\\p.dat\r\n");
+  ProgramRun run = RunBuild("ok.parcelo", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Read(temp / "out/data.dat"), "aaapp");
+  const struct {
+    const char* project;
+    std::string text;
+  } refused[] = {
+      {"[Files]\r\nFile = D:\\Setups\\a.txt\r\n",
+       "строка 8: File: \"D:\\Setups\\a.txt\" - полный путь Windows"},
+      {"[Files]\r\nFolder = \\\\server\\share\r\n",
+       "строка 8: Folder: \"\\\\server\\share\" - полный путь"},
+      {"[Files]\r\nFolder = twins\\DIR\r\n",
+       "строка 8: Folder: на диске несколько имён, которые отличаются от \"" +
+           temp.Path().string() + "/twins/DIR\" только регистром букв"},
+      {"[Files]\r\nFolder = bin\r\n",
+       "Папка для установочной программы \"C:\\MySetups\\\" - путь Windows"},
+  };
+  for (const auto& c : refused) {
+    Write(temp / "bad.parcelo", head + "SetupFileName = Setup.exe\r\n" + c.project);
+    run = RunBuild("bad.parcelo", temp.Path());
+    EXPECT_EQ(run.exitCode, 1) << c.project;
+    EXPECT_NE(run.err.find(c.text), std::string::npos) << c.project << "\n" << run.err;
+  }
+}
+
+TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "bin/Mé.txt", "x");
+  const std::string files = "OutputFolder = out\r\n[Files]\r\nFolder = bin\r\n";
+  // The key after the text it holds, as a hand-written file may have it.
+  Write(temp / "western.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = Café\r\nCompanyName = B\r\n"
+        "DefaultPath = C:\\A\r\nCodePage = 1252\r\n" +
+            files);
+  ProgramRun run = RunBuild("western.parcelo", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Read(temp / "out/setup.ini").find("ProgName=Caf\xE9\r\n"), std::string::npos);
+  EXPECT_NE(Read(temp / "out/setup.ini").find("FileName1=M\xE9.txt\r\n"), std::string::npos);
+
+  run = RunBuild("western.parcelo --code-page 1251", temp.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("строка 3: В названии продукта \"Café\" есть знаки, которых нет в "
+                         "кодовой странице Windows 1251"),
+            std::string::npos)
+      << run.err;
+  run = RunBuild("western.parcelo --code-page 1250", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Read(temp / "out/setup.ini").find("ProgName=Caf\xE9\r\n"), std::string::npos);
+
+  for (const char* wrong : {"--code-page 65001", "--code-page", "--code-page=1200"}) {
+    run = RunBuild(std::string("western.parcelo ") + wrong, temp.Path());
+    EXPECT_EQ(run.exitCode, 64) << wrong;
+    EXPECT_NE(run.err.find("874 или число от 1250 до 1258"), std::string::npos) << run.err;
+  }
+  Write(temp / "utf8.parcelo", "[Project]\r\nFormat = 1\r\nCodePage = 65001\r\n");
+  run = RunBuild("utf8.parcelo", temp.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("строка 3: CodePage: ожидается 874"), std::string::npos) << run.err;
+}
+
+TEST(NativeProjectFile, AnEscapedSurrogatePairIsOneCharacterALoneOneHasNoCodePageForm) {
+  TempFolder temp;
+  Write(temp / "p.parcelo",
+        "[Project]\r\nFormat = 1\r\nSetupFileName = \"\\uD83D\\uDE00\"\r\n[Information]\r\n"
+        "Line = \"\\uD800x\"\r\n");
+  const builder::ProjectFile project = builder::LoadProjectFile(Wide(temp / "p.parcelo"));
+  EXPECT_EQ(project.setupFileName, L"\U0001F600");
+  EXPECT_EQ(project.readMe.lines.at(0), (std::wstring{wchar_t(0xD800), L'x'}));
+  EXPECT_FALSE(package::HasAnsiForm(project.readMe.lines[0]));
+  // Saved again: the pair as its UTF-8, the lone half as its escape.
+  builder::SaveProjectFile(Wide(temp / "again.parcelo"), project);
+  const std::string saved = Read(temp / "again.parcelo");
+  EXPECT_NE(saved.find("SetupFileName = \xF0\x9F\x98\x80\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Line = \"\\uD800x\"\r\n"), std::string::npos) << saved;
+}
+
+TEST(NativeProjectFile, TheCodePageIsWrittenWhenItIsNot1251) {
+  TempFolder temp;
+  const std::wstring path = Wide(temp / "p.parcelo");
+  for (const unsigned page : {0u, 1251u, 1250u}) {
+    builder::ProjectFile project;
+    project.codePage = page;
+    builder::SaveProjectFile(path, project);
+    const bool named = Read(temp / "p.parcelo").find("CodePage = 1250\r\n") != std::string::npos;
+    EXPECT_EQ(named, page == 1250) << page;
+    EXPECT_EQ(builder::LoadProjectFile(path).codePage, page == 1250 ? 1250u : 0u);
+  }
+}
+
+TEST(NativeConsole, RefusalsKeepTheExitCodesOfWindows) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "Rar.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+        "SfxArchive = 1\r\n[Files]\r\n");
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* text;
+  } cases[] = {
+      {"", 64, "Не указан файл проекта"},
+      {"--bogus x", 64, "Неизвестный параметр"},
+      {"missing.parcelo", 1, "файл не найден"},
+      {"Rar.parcelo", 1, "WinRAR"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunBuild(c.arguments, temp.Path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.text), std::string::npos) << c.arguments << "\n" << run.err;
+  }
+}
+
+}  // namespace
+
+// Each byte of each code page read by MultiByteToWideChar under Wine (Windows' own tables), one
+// line per code page: its number, then 256 UTF-16 units in hexadecimal.
+TEST(NativeCodePage, IconvReadsEveryByteAsWindows) {
+  std::ifstream table(std::string(PARCELO_SOURCE_DIR) + "/tests/native/windows-code-pages.txt");
+  ASSERT_TRUE(table) << "the table of Windows";
+  unsigned page = 0;
+  int pages = 0;
+  while (table >> page) {
+    ++pages;
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+    const std::wstring native = platform::FromCodePage(page, all);
+    for (int byte = 0; byte < 256; ++byte) {
+      unsigned windows = 0;
+      table >> std::hex >> windows >> std::dec;
+      EXPECT_EQ(static_cast<unsigned>(native[byte]), windows) << page << " byte " << byte;
+    }
+  }
+  EXPECT_EQ(pages, 10);
+}
