@@ -1,7 +1,8 @@
 // The package build, folder and one-file kinds, against a plain block copy of the same source
-// files into one file.
+// files into one file; each way of building takes turns with a baseline copy of its own.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,9 +21,6 @@
 
 namespace {
 
-// Timed rounds per case; the fastest of each side counts, so that a stray stall of the
-// machine does not decide the ratio.
-constexpr int kRounds = 3;
 constexpr size_t kTemplateSize = 100000;
 
 class SilentProgress final : public builder::ProgressDisplay {
@@ -77,7 +75,8 @@ double BuildSeconds(builder::Project project) {
 
 // "OK" in the real builder window, whose file list a scan of the case's folder filled, with the
 // real progress window; the window is kept open after each build.
-double WindowBuildSeconds(const bench::Sources& sources, const builder::Project& fields) {
+bench::Turns WindowBuildTurns(const bench::Sources& sources, const builder::Project& fields,
+                              const std::function<double()>& baseline) {
   ui::Application app;
   bench::BenchDialogs dialogs;
   dialogs.folder = sources.folder;
@@ -96,24 +95,24 @@ double WindowBuildSeconds(const bench::Sources& sources, const builder::Project&
   if (form1.Files().EntryCount() != static_cast<int>(sources.entries.size()))
     throw platform::Error(L"the scan listed another number of files: " + dialogs.last);
 
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
+  return bench::TakeTurns(baseline, [&] {
     dialogs.last.clear();
     bench::Stopwatch clock;
     form1.Button1.Click();
-    best = std::min(best, clock.Seconds());
+    const double seconds = clock.Seconds();
     if (dialogs.last != L"Установочная программа создана")
       throw platform::Error(L"the build stopped: " + dialogs.last);
     platform::RemoveFile(platform::IncludeTrailingBackslash(fields.outputFolder) +
                          package::kDataName);
-  }
-  return best;
+    return seconds;
+  });
 }
 
 // parcelo-build.exe from its start to its end, its output redirected as a build server keeps
 // it, on a project of the case's folder saved as the window saves it: the opening repeats the
 // folder's scan, then the build.
-double ConsoleBuildSeconds(const bench::Sources& sources, const builder::Project& fields) {
+bench::Turns ConsoleBuildTurns(const bench::Sources& sources, const builder::Project& fields,
+                               const std::function<double()>& baseline) {
   builder::FileList list;
   builder::AddReport report;
   list.AddFolder(sources.folder, report, [] {});
@@ -131,10 +130,9 @@ double ConsoleBuildSeconds(const bench::Sources& sources, const builder::Project
       platform::FullPath(exe.substr(0, exe.find_last_of(L'\\')) + L"\\..\\dist\\parcelo-build.exe");
   std::wstring commandLine = L"\"" + program + L"\" \"" + projectPath + L"\"";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const platform::UniqueHandle log(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
-                                               OPEN_EXISTING, 0, nullptr));
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
+  const platform::UniqueHandle log(
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+  const bench::Turns turns = bench::TakeTurns(baseline, [&] {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -145,7 +143,7 @@ double ConsoleBuildSeconds(const bench::Sources& sources, const builder::Project
                         nullptr, &startup, &started))
       throw platform::Error(L"parcelo-build.exe does not start: " + program);
     WaitForSingleObject(started.hProcess, INFINITE);
-    best = std::min(best, clock.Seconds());
+    const double seconds = clock.Seconds();
     DWORD exitCode = 1;
     GetExitCodeProcess(started.hProcess, &exitCode);
     CloseHandle(started.hThread);
@@ -154,9 +152,10 @@ double ConsoleBuildSeconds(const bench::Sources& sources, const builder::Project
       throw platform::Error(L"parcelo-build ended with " + std::to_wstring(exitCode));
     platform::RemoveFile(platform::IncludeTrailingBackslash(fields.outputFolder) +
                          package::kDataName);
-  }
+    return seconds;
+  });
   platform::RemoveFile(projectPath);
-  return best;
+  return turns;
 }
 
 }  // namespace
@@ -168,17 +167,19 @@ int main() {
     const std::wstring exe = platform::ExecutablePath();
     const std::wstring oneFileStart = here + L"\\onefile-start";
     platform::ForceDirectories(oneFileStart);
-    if (!CopyFileW(platform::FullPath(exe.substr(0, exe.find_last_of(L'\\')) +
-                                      L"\\..\\dist\\Parcelo.dat")
-                       .c_str(),
-                   (oneFileStart + L"\\Parcelo.dat").c_str(), FALSE))
+    if (!CopyFileW(
+            platform::FullPath(exe.substr(0, exe.find_last_of(L'\\')) + L"\\..\\dist\\Parcelo.dat")
+                .c_str(),
+            (oneFileStart + L"\\Parcelo.dat").c_str(), FALSE))
       throw platform::Error(L"no shipped Parcelo.dat beside the benchmark");
     {
       auto launcher = platform::FileStream::Create(here + L"\\Parcelo.dat");
       const std::vector<char> bytes(kTemplateSize, 'L');
       launcher.WriteBuffer(bytes.data(), bytes.size());
     }
-    for (const bench::Case& c : bench::kCases) {
+    // The 1 GiB case last: the disk is busy with its gigabytes for a while after they are
+    // deleted, which the first rounds of the next case would pay for.
+    for (const bench::Case& c : {bench::kCases[1], bench::kCases[2], bench::kCases[0]}) {
       const bench::Sources sources = bench::MakeSources(here, c);
       const std::wstring name(c.name, c.name + strlen(c.name));
       builder::Project fields;
@@ -189,49 +190,52 @@ int main() {
       fields.outputFolder = here + L"\\package-" + name;
       fields.startDirectory = here;
 
-      double baseline = 1e30, build = 1e30;
-      for (int round = 0; round < kRounds; ++round) {
-        baseline =
-            std::min(baseline, BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat"));
+      const auto baseline = [&] {
+        return BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat");
+      };
+      const bench::Turns build = bench::TakeTurns(baseline, [&] {
         // The sources stand for the file list; the build gets its own copy, as from the window.
         builder::Project project = fields;
         project.entries = sources.entries;
-        build = std::min(build, BuildSeconds(std::move(project)));
-      }
+        return BuildSeconds(std::move(project));
+      });
       std::printf(
           "build case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.2f "
-          "peak_mb=%.1f\n",
-          c.name, c.files, static_cast<long long>(sources.totalBytes), build, baseline,
-          build / baseline, bench::PeakWorkingSetMb());
+          "peak_mb=%.1f %s\n",
+          c.name, c.files, static_cast<long long>(sources.totalBytes), build.measured.Median(),
+          build.baseline.Median(), build.Ratio(), bench::PeakWorkingSetMb(),
+          bench::SpreadFields(build).c_str());
       std::fflush(stdout);
       // The one-file kind where its goals are set, one large file and many small ones, in
       // turns with a baseline of its own rounds, so that no other build's writes fall on it.
       if (std::string_view(c.name) != "50k") {
-        double oneFileBaseline = 1e30, oneFile = 1e30;
-        for (int round = 0; round < kRounds; ++round) {
-          oneFileBaseline = std::min(
-              oneFileBaseline, BaselineSeconds(sources, here + L"\\baseline-" + name + L".dat"));
+        const bench::Turns oneFile = bench::TakeTurns(baseline, [&] {
           builder::Project project = fields;
           project.entries = sources.entries;
           project.oneFile = true;
           project.startDirectory = oneFileStart;
-          oneFile = std::min(oneFile, BuildSeconds(std::move(project)));
-        }
+          return BuildSeconds(std::move(project));
+        });
         std::printf(
             "build-onefile case=%s files=%d bytes=%lld seconds=%.3f baseline_seconds=%.3f "
-            "ratio=%.2f peak_mb=%.1f\n",
-            c.name, c.files, static_cast<long long>(sources.totalBytes), oneFile, oneFileBaseline,
-            oneFile / oneFileBaseline, bench::PeakWorkingSetMb());
+            "ratio=%.2f peak_mb=%.1f %s\n",
+            c.name, c.files, static_cast<long long>(sources.totalBytes), oneFile.measured.Median(),
+            oneFile.baseline.Median(), oneFile.Ratio(), bench::PeakWorkingSetMb(),
+            bench::SpreadFields(oneFile).c_str());
         std::fflush(stdout);
       }
       if (std::string_view(c.name) != "20k") continue;
-      const double window = WindowBuildSeconds(sources, fields);
-      std::printf("build-window case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f\n",
-                  c.name, c.files, window, baseline, window / baseline);
+      const bench::Turns window = WindowBuildTurns(sources, fields, baseline);
+      std::printf(
+          "build-window case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f %s\n",
+          c.name, c.files, window.measured.Median(), window.baseline.Median(), window.Ratio(),
+          bench::SpreadFields(window).c_str());
       std::fflush(stdout);
-      const double console = ConsoleBuildSeconds(sources, fields);
-      std::printf("build-console case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f\n",
-                  c.name, c.files, console, baseline, console / baseline);
+      const bench::Turns console = ConsoleBuildTurns(sources, fields, baseline);
+      std::printf(
+          "build-console case=%s files=%d seconds=%.3f baseline_seconds=%.3f ratio=%.2f %s\n",
+          c.name, c.files, console.measured.Median(), console.baseline.Median(), console.Ratio(),
+          bench::SpreadFields(console).c_str());
       std::fflush(stdout);
     }
     return 0;

@@ -1,6 +1,6 @@
-// The installation of the build bench's packages through the real installation code, against
-// a bare loop that cuts the same data.dat (the cost of the work itself) and, for reference,
-// CopyFileW of the source files.
+// The installation of the build bench's packages through the real installation code, in turns
+// with a bare loop that cuts the same data.dat (the cost of the work itself) and, for
+// reference, CopyFileW of the source files once.
 #include <windows.h>
 
 #include <algorithm>
@@ -79,6 +79,26 @@ double Install(const std::wstring& packageFolder, const std::wstring& root, Writ
   return seconds;
 }
 
+// The build bench's cases, those of many files cut to their first files: each round writes
+// and deletes every file twice, one file costing about a millisecond under Wine, and five
+// rounds of 20,000 and 50,000 files would take a quarter of an hour. The 1 GiB case last, as
+// in the build bench.
+struct InstallCase {
+  const bench::Case& sources;
+  const char* name;
+  int files;
+};
+const InstallCase kInstallCases[] = {
+    {bench::kCases[1], "5k", 5000}, {bench::kCases[2], "10k", 10000}, {bench::kCases[0], "1g", 1}};
+
+bench::Sources FirstFiles(bench::Sources sources, int files) {
+  sources.entries.resize(static_cast<size_t>(files));
+  sources.totalBytes = 0;
+  for (const package::FileEntry& entry : sources.entries)
+    sources.totalBytes += std::stoll(entry.sizeText);
+  return sources;
+}
+
 // CRC32C of 64 MiB in memory, by the processor's instruction and by the table: a one-file
 // package checks every byte it installs so.
 void PrintCrc32cSpeed() {
@@ -107,9 +127,9 @@ void PrintCrc32cSpeed() {
 int main() {
   PrintCrc32cSpeed();
   const std::wstring work = platform::CurrentDirectory();
-  for (const bench::Case& c : bench::kCases) {
+  for (const InstallCase& c : kInstallCases) {
     const std::wstring name(c.name, c.name + strlen(c.name));
-    const bench::Sources sources = bench::MakeSources(work, c);
+    const bench::Sources sources = FirstFiles(bench::MakeSources(work, c.sources), c.files);
     // Not the build bench's output folder, which that bench empties again.
     const std::wstring packageFolder = work + L"\\install-package-" + name;
     MakePackage(packageFolder, sources);
@@ -118,22 +138,25 @@ int main() {
     const std::wstring copyRoot = work + L"\\copy-" + name;
 
     // Each run starts with no output of an earlier one on disk, whose writing back would
-    // slow it down; best of two, taken in turns, against a busy moment of the machine.
+    // slow it down.
     auto clear = [&] {
       for (const std::wstring* root : {&installRoot, &baselineRoot, &copyRoot}) Walk(*root, true);
     };
-    double seconds = 1e9, baseline = 1e9;
+    bench::Turns turns;
     TreeStats installed;
     Writers writers;
     try {
-      for (int round = 0; round < 2; ++round) {
-        clear();
-        baseline = std::min(
-            baseline, Baseline(packageFolder + L"\\" + package::kDataName, baselineRoot, sources));
-        clear();
-        seconds = std::min(seconds, Install(packageFolder, installRoot, writers));
-        installed = Walk(installRoot, false);
-      }
+      turns = bench::TakeTurns(
+          [&] {
+            clear();
+            return Baseline(packageFolder + L"\\" + package::kDataName, baselineRoot, sources);
+          },
+          [&] {
+            clear();
+            const double seconds = Install(packageFolder, installRoot, writers);
+            installed = Walk(installRoot, false);
+            return seconds;
+          });
     } catch (const platform::Error& e) {
       std::printf("install-error case=%s message=%s\n", c.name, e.what());
       return 1;
@@ -143,10 +166,11 @@ int main() {
     double peak = bench::PeakWorkingSetMb();
     std::printf(
         "install case=%s files=%lld bytes=%lld seconds=%.3f baseline_seconds=%.3f ratio=%.3f "
-        "copyfile_seconds=%.3f peak_mb=%.1f threads=%d cpus=%d peak_pool_bytes=%lld\n",
+        "copyfile_seconds=%.3f peak_mb=%.1f threads=%d cpus=%d peak_pool_bytes=%lld %s\n",
         c.name, static_cast<long long>(installed.files), static_cast<long long>(installed.bytes),
-        seconds, baseline, seconds / baseline, copySeconds, peak, writers.threads,
-        setup::Processors(), static_cast<long long>(writers.peakBytes));
+        turns.measured.Median(), turns.baseline.Median(), turns.Ratio(), copySeconds, peak,
+        writers.threads, setup::Processors(), static_cast<long long>(writers.peakBytes),
+        bench::SpreadFields(turns).c_str());
     std::fflush(stdout);
     clear();
   }

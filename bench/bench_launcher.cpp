@@ -140,23 +140,6 @@ void Click(HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
 }
 
-// Seconds of repeated runs of one case.
-class Spread {
- public:
-  void Add(double seconds) { runs_.push_back(seconds); }
-  double Min() const { return *std::min_element(runs_.begin(), runs_.end()); }
-  double Max() const { return *std::max_element(runs_.begin(), runs_.end()); }
-  double Median() const {
-    std::vector<double> sorted = runs_;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-  }
-
- private:
-  std::vector<double> runs_;
-};
-
 // From the start until the program's window is on screen, polled the same way for both
 // programs; the launcher builds page 1 before it shows its window, so that is page 1.
 double StartSeconds(const std::wstring& exe, const std::wstring& folder, bool launcher) {
@@ -198,7 +181,7 @@ void PrintStarts(const char* what, const std::wstring& exe, const std::wstring& 
                  const std::wstring& bare, int64_t bytes) {
   StartSeconds(exe, folder, true);
   StartSeconds(bare, folder, false);
-  Spread start, baselineStart;
+  bench::Spread start, baselineStart;
   for (int round = 0; round < kStarts; ++round) {
     start.Add(StartSeconds(exe, folder, true));
     baselineStart.Add(StartSeconds(bare, folder, false));

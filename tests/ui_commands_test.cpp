@@ -154,6 +154,33 @@ TEST_F(Commands, ListSelectsAllWithCtrlAAndPassesOtherKeysOn) {
   EXPECT_EQ(keys, std::vector<WORD>{VK_DELETE});
 }
 
+// Commands made for a while: gone, they leave the window its standard system menu and take
+// their context menu and keys along.
+TEST(FormCommands, GoneTheyLeaveTheStandardMenuAndNoKeys) {
+  uitest::RecordingDialogs dialogs;
+  ui::Form form(uitest::TestApplication(), {.caption = L"Окно", .bounds = {10, 10, 200, 100}});
+  uitest::TestApplication().SetMainForm(nullptr);
+  const int standardItems = GetMenuItemCount(GetSystemMenu(form.Handle(), FALSE));
+  int executed = 0;
+  HMENU contextMenu = nullptr;
+  {
+    ui::FormCommands commands{form, {{L"Сохранить проект", {'S'}, [&] { ++executed; }}}};
+    contextMenu = commands.ContextMenu();
+    EXPECT_EQ(GetMenuItemCount(GetSystemMenu(form.Handle(), FALSE)), standardItems + 2);
+    EXPECT_EQ(form.Commands(), &commands);
+  }
+  EXPECT_FALSE(IsMenu(contextMenu));
+  EXPECT_EQ(form.Commands(), nullptr);
+  EXPECT_EQ(GetMenuItemCount(GetSystemMenu(form.Handle(), FALSE)), standardItems);
+  MSG key{};
+  key.hwnd = form.Handle();
+  key.message = WM_KEYDOWN;
+  key.wParam = 'S';
+  EXPECT_FALSE(form.TranslateKey(key));
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, ui::FormCommands::IdOf(0), 0);
+  EXPECT_EQ(executed, 0);
+}
+
 class DropTarget : public Commands {
  protected:
   ui::OleSession ole;

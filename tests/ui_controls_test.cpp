@@ -168,6 +168,66 @@ TEST_F(Controls, ButtonInAGroupBoxReportsWhatItsHandlerThrows) {
   EXPECT_EQ(dialogs.boxes[0].caption, uitest::TestApplication().Title());
 }
 
+// The one way back from a window to its wrapper takes no window of others for ours, whatever
+// that window keeps in its GWLP_USERDATA, and ends with the control.
+TEST_F(Controls, WindowsLeadBackToTheirOwnControlsOnly) {
+  EXPECT_EQ(ui::Control::FromHandle(form.Handle()), &form);
+  EXPECT_EQ(ui::Control::FromHandle(form.GroupBox1.Handle()), &form.GroupBox1);
+  EXPECT_EQ(ui::Control::FromHandle(form.Edit1.Handle()), &form.Edit1);
+
+  const HWND foreign = CreateWindowExW(0, L"BUTTON", L"Чужая", WS_CHILD | BS_PUSHBUTTON, 0, 0, 40,
+                                       20, form.GroupBox1.Handle(), nullptr, nullptr, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  SetWindowLongPtrW(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form.Button1));
+  EXPECT_EQ(ui::Control::FromHandle(foreign), nullptr);
+  SendMessageW(form.GroupBox1.Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+               reinterpret_cast<LPARAM>(foreign));
+  EXPECT_EQ(form.buttonClicks, 0) << "its click is nobody's";
+  DestroyWindow(foreign);
+
+  HWND window = nullptr;
+  {
+    ui::Button gone{&form, {300, 200, 75, 25}, L"Ушла"};
+    window = gone.Handle();
+    EXPECT_EQ(ui::Control::FromHandle(window), &gone);
+  }
+  EXPECT_EQ(ui::Control::FromHandle(window), nullptr);
+}
+
+// Every colour gets a brush of its own, made once and deleted when the colour changes.
+TEST_F(Controls, ControlsPaintOnABrushOfTheirColour) {
+  const HWND label = form.Label2.Handle();
+  HDC dc = GetDC(label);
+  const auto brush = [&] {
+    return reinterpret_cast<HBRUSH>(SendMessageW(form.Handle(), WM_CTLCOLORSTATIC,
+                                                 reinterpret_cast<WPARAM>(dc),
+                                                 reinterpret_cast<LPARAM>(label)));
+  };
+  const auto colourOf = [](HBRUSH handle) {
+    LOGBRUSH logBrush{};
+    GetObjectW(handle, sizeof logBrush, &logBrush);
+    return logBrush.lbColor;
+  };
+  const HBRUSH first = brush();
+  EXPECT_EQ(brush(), first);
+  EXPECT_EQ(colourOf(first), GetSysColor(COLOR_BTNFACE));
+  form.Label2.SetBackColor(0x00123456);
+  const HBRUSH second = brush();
+  EXPECT_EQ(colourOf(second), 0x00123456u);
+  EXPECT_EQ(GetObjectType(first), 0u) << "the brush of the old colour is deleted";
+  ReleaseDC(label, dc);
+}
+
+// A handler's error in a message the form handles itself ends in the error report; the
+// window procedure returns and the window stays.
+TEST_F(Controls, AFormsOwnMessageReportsWhatItsHandlerThrows) {
+  form.OnCloseQuery = []() -> bool { throw platform::Error(L"Сбой при закрытии"); };
+  SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, L"Сбой при закрытии.");
+  EXPECT_FALSE(form.Destroyed());
+}
+
 TEST_F(Controls, HidingAGroupBoxHidesItsChildrenAndShowingKeepsAHiddenOneHidden) {
   form.Show();
   form.Label1.SetVisible(false);

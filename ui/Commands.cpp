@@ -22,15 +22,12 @@ FormCommands::FormCommands(Form& form, std::vector<Command> commands)
                     .key = shortcut.key,
                     .cmd = static_cast<WORD>(IdOf(i))});
   }
-  contextMenu_ = CreatePopupMenu();
-  if (!keys.empty()) keys_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
-  if (!contextMenu_ || (!keys.empty() && !keys_)) {
-    const DWORD error = GetLastError();
-    if (contextMenu_) DestroyMenu(contextMenu_);
-    if (keys_) DestroyAcceleratorTable(keys_);
-    throw platform::Error(L"Не удалось создать меню. " + platform::SystemMessage(error));
-  }
-  InsertItems(contextMenu_, 0);
+  contextMenu_.reset(CreatePopupMenu());
+  if (!keys.empty())
+    keys_.reset(CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size())));
+  if (!contextMenu_ || (!keys.empty() && !keys_))
+    throw platform::Error(L"Не удалось создать меню. " + platform::SystemMessage(GetLastError()));
+  InsertItems(contextMenu_.get(), 0);
   if (HMENU system = GetSystemMenu(form_.Handle(), FALSE)) {
     InsertItems(system, 0);
     InsertMenuW(system, static_cast<UINT>(commands_.size()), MF_BYPOSITION | MF_SEPARATOR, 0,
@@ -41,10 +38,9 @@ FormCommands::FormCommands(Form& form, std::vector<Command> commands)
 
 FormCommands::~FormCommands() {
   form_.SetCommands(nullptr);
-  // The system menu goes with the window; a window still there gets its standard one back.
+  // The system menu is the window's own copy and goes with it; a window still there gets
+  // its standard one back.
   if (!form_.Destroyed()) GetSystemMenu(form_.Handle(), TRUE);
-  DestroyMenu(contextMenu_);
-  if (keys_) DestroyAcceleratorTable(keys_);
 }
 
 void FormCommands::InsertItems(HMENU menu, UINT position) const {
@@ -61,7 +57,7 @@ void FormCommands::SetEnabled(bool enabled) {
   const UINT state = MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
   HMENU system = form_.Destroyed() ? nullptr : GetSystemMenu(form_.Handle(), FALSE);
   for (size_t i = 0; i < commands_.size(); ++i) {
-    EnableMenuItem(contextMenu_, IdOf(i), state);
+    EnableMenuItem(contextMenu_.get(), IdOf(i), state);
     if (system) EnableMenuItem(system, IdOf(i), state);
   }
 }
@@ -83,9 +79,9 @@ void FormCommands::ShowContextMenu(POINT point) {
   }
   // The choice comes back here rather than as a message, so that it runs before anything
   // queued after the click.
-  const UINT chosen =
-      static_cast<UINT>(TrackPopupMenu(contextMenu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                       point.x, point.y, 0, form_.Handle(), nullptr));
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(contextMenu_.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x,
+                     point.y, 0, form_.Handle(), nullptr));
   if (chosen) Execute(chosen);
 }
 
@@ -94,7 +90,7 @@ bool FormCommands::TranslateKey(MSG& message) const {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   const HWND window = form_.Handle();
   if (message.hwnd != window && !IsChild(window, message.hwnd)) return false;
-  return TranslateAcceleratorW(window, keys_, &message) != 0;
+  return TranslateAcceleratorW(window, keys_.get(), &message) != 0;
 }
 
 }  // namespace ui

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/Handles.h"
+
 namespace ui {
 
 class Form;
@@ -50,7 +52,7 @@ class FormCommands {
   // A key message for the form's windows turned into its command; true when it was one.
   virtual bool TranslateKey(MSG& message) const;
 
-  HMENU ContextMenu() const { return contextMenu_; }
+  HMENU ContextMenu() const { return contextMenu_.get(); }
   static UINT IdOf(size_t index) { return kFirstId + static_cast<UINT>(index) * kIdStep; }
 
  private:
@@ -63,8 +65,8 @@ class FormCommands {
 
   Form& form_;
   std::vector<Command> commands_;
-  HMENU contextMenu_ = nullptr;  // owned
-  HACCEL keys_ = nullptr;        // owned
+  MenuHandle contextMenu_;
+  AcceleratorHandle keys_;  // empty when no command has a key
   bool enabled_ = true;
 };
 

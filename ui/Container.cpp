@@ -27,7 +27,8 @@ const wchar_t* Container::WindowClass() {
 Container::Container(Control* parent, Rect bounds, std::wstring_view text)
     : Control(parent, bounds, WindowClass(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, text) {}
 
-LRESULT CALLBACK Container::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Container::WndProc(HWND window, UINT message, WPARAM wParam,
+                                    LPARAM lParam) noexcept {
   // Until CreateWindowEx has returned the wrapper is not bound: default handling.
   auto* container = static_cast<Container*>(FromHandle(window));
   if (!container) return DefWindowProcW(window, message, wParam, lParam);

@@ -42,7 +42,6 @@ Control::~Control() {
     child->parent_ = nullptr;
     child->WindowGone();
   }
-  if (brush_) DeleteObject(brush_);
 }
 
 // The window and its children are gone (the form's WM_NCDESTROY): the wrappers stay, and
@@ -192,7 +191,7 @@ HFONT Control::FontHandleOf() const {
 void Control::SetBackColor(Color color) {
   if (color == backColor_) return;
   backColor_ = color;
-  if (brush_) DeleteObject(std::exchange(brush_, nullptr));
+  brush_.reset();
   if (window_) InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -204,8 +203,8 @@ void Control::SetBounds(Rect bounds) {
 }
 
 HBRUSH Control::BackBrush() const {
-  if (!brush_) brush_ = CreateSolidBrush(ToColorRef(backColor_));
-  return brush_;
+  if (!brush_) brush_.reset(CreateSolidBrush(ToColorRef(backColor_)));
+  return brush_.get();
 }
 
 LRESULT Control::EraseBackground(HDC dc) const {

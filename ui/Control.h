@@ -10,6 +10,7 @@
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Geometry.h"
+#include "ui/Handles.h"
 
 namespace ui {
 
@@ -55,7 +56,9 @@ class Control {
   Color BackColor() const { return backColor_; }
   void SetBackColor(Color color);
 
-  // The wrapper of one of our windows, or nullptr.
+  // The wrapper of one of our windows, or nullptr: the one way from a window to its form or
+  // control. It is a window property of our own name, so that no window of the system's or
+  // of another library (their GWLP_USERDATA is their own) is taken for one of ours.
   static Control* FromHandle(HWND window);
   Control* Parent() const { return parent_; }
   const std::vector<Control*>& Children() const { return children_; }
@@ -109,7 +112,7 @@ class Control {
   Font font_ = DefaultFont();
   FontHandle fontHandle_;
   Color backColor_ = kButtonFace;
-  mutable HBRUSH brush_ = nullptr;  // owned: made for backColor_ on first use
+  mutable BrushHandle brush_;  // made for backColor_ on first use
 
   friend class Form;
   friend void FlushDeferred();

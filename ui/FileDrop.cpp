@@ -56,7 +56,7 @@ void FileDropTarget::Revoke() {
   window_ = nullptr;
 }
 
-HRESULT FileDropTarget::QueryInterface(REFIID id, void** object) {
+HRESULT FileDropTarget::QueryInterface(REFIID id, void** object) noexcept {
   if (id == IID_IUnknown || id == IID_IDropTarget) {
     *object = static_cast<IDropTarget*>(this);
     return S_OK;
@@ -65,33 +65,34 @@ HRESULT FileDropTarget::QueryInterface(REFIID id, void** object) {
   return E_NOINTERFACE;
 }
 
-HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
+HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) noexcept {
   drag_.paths.clear();
   Dispatch([&] { drag_.paths = DroppedPaths(*data); });
   *effect = Effect(point, *effect);
   return S_OK;
 }
 
-HRESULT FileDropTarget::DragOver(DWORD, POINTL point, DWORD* effect) {
+HRESULT FileDropTarget::DragOver(DWORD, POINTL point, DWORD* effect) noexcept {
   *effect = Effect(point, *effect);
   return S_OK;
 }
 
-HRESULT FileDropTarget::DragLeave() {
+HRESULT FileDropTarget::DragLeave() noexcept {
   drag_.paths.clear();
   return S_OK;
 }
 
-HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
+HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) noexcept {
   // A source may hand over its data only now.
   if (drag_.paths.empty()) Dispatch([&] { drag_.paths = DroppedPaths(*data); });
   *effect = Effect(point, *effect);
-  if (*effect != DROPEFFECT_NONE && OnDrop) form_.Post([this, drag = drag_] { OnDrop(drag); });
+  if (*effect != DROPEFFECT_NONE && OnDrop)
+    Dispatch([&] { form_.Post([this, drag = drag_] { OnDrop(drag); }); });
   drag_.paths.clear();
   return S_OK;
 }
 
-DWORD FileDropTarget::Effect(POINTL point, DWORD allowed) {
+DWORD FileDropTarget::Effect(POINTL point, DWORD allowed) noexcept {
   drag_.point = {point.x, point.y};
   if (drag_.paths.empty() || !(allowed & DROPEFFECT_COPY) || !OnDragOver) return DROPEFFECT_NONE;
   bool taken = false;

@@ -53,20 +53,21 @@ class FileDropTarget final : public IDropTarget {
   // A drop that was taken.
   std::function<void(const FileDrag&)> OnDrop;
 
-  // IDropTarget. The object is a member of its form, not reference counted.
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  // IDropTarget, called by COM: nothing may unwind through it. The object is a member of its
+  // form, not reference counted.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) noexcept override;
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() noexcept override { return 1; }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point,
-                                      DWORD* effect) override;
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
-  HRESULT STDMETHODCALLTYPE DragLeave() override;
+                                      DWORD* effect) noexcept override;
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) noexcept override;
+  HRESULT STDMETHODCALLTYPE DragLeave() noexcept override;
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL point,
-                                 DWORD* effect) override;
+                                 DWORD* effect) noexcept override;
 
  private:
   // DROPEFFECT_COPY when the drag at `point` would be taken and the source allows a copy.
-  DWORD Effect(POINTL point, DWORD allowed);
+  DWORD Effect(POINTL point, DWORD allowed) noexcept;
 
   Form& form_;
   HWND window_ = nullptr;  // not owned: the window registered, until it is revoked

@@ -141,17 +141,19 @@ void Form::SetIcon(HICON icon) {
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
-LRESULT CALLBACK Form::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Form::StaticWndProc(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam) noexcept {
+  // Bound from the first message that carries the form, so that WM_CREATE and the sizing
+  // during CreateWindowEx reach it; a few messages before that get the default handling.
   if (message == WM_NCCREATE) {
     auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     Attach(window, form);
   }
-  auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  // Only forms make windows of the form classes.
+  auto* form = static_cast<Form*>(FromHandle(window));
   if (!form) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     Attach(window, nullptr);
     if (DialogWindow() == window) SetDialogWindow(nullptr);
     form->WindowGone();

@@ -84,7 +84,9 @@ class Form : public Control {
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Finds the form through Control::FromHandle; a handler's exception ends in ui::Dispatch.
+  static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) noexcept;
   static ATOM RegisterWindowClass(const wchar_t* name, HICON icon);
 
   void Activated(WPARAM state);
