@@ -1,5 +1,7 @@
 #include "builder/ReopenList.h"
 
+#include <algorithm>
+#include <span>
 #include <unordered_map>
 
 #include "platform/Text.h"
@@ -12,13 +14,25 @@ constexpr size_t kNoAdd = static_cast<size_t>(-1);
 // Matches each saved row with the same occurrence of its add and name in today's list.
 ListChanges Compare(const FileListRecord& saved, const std::vector<size_t>& addNow,
                     const FileList& list) {
+  ListChanges changes;
+  // A list unchanged since the save has its rows in the saved order: those of the same add
+  // and name, row by row, are their own occurrences and need no keys.
+  size_t same = 0;
+  for (; same < saved.rows.size() && same < static_cast<size_t>(list.EntryCount()); ++same) {
+    const SavedRow& row = saved.rows[same];
+    const package::FileEntry& now = list.Entry(static_cast<int>(same));
+    if (row.add >= addNow.size() || addNow[row.add] != list.AddOf(static_cast<int>(same)) ||
+        row.entry.relativeName != now.relativeName)
+      break;
+    if (now.sizeText != row.entry.sizeText) ++changes.resizedRows;
+  }
   std::unordered_map<std::wstring, std::vector<int>> today;
-  for (int row = 0; row < list.EntryCount(); ++row)
+  for (int row = static_cast<int>(same); row < list.EntryCount(); ++row)
     today[RowKey(list.AddOf(row), list.Entry(row).relativeName)].push_back(row);
   std::unordered_map<std::wstring, size_t> matchedOf;
   std::vector<bool> matched(static_cast<size_t>(list.EntryCount()));
-  ListChanges changes;
-  for (const SavedRow& row : saved.rows) {
+  std::fill_n(matched.begin(), same, true);
+  for (const SavedRow& row : std::span(saved.rows).subspan(same)) {
     const size_t add = row.add < addNow.size() ? addNow[row.add] : kNoAdd;
     if (add != kNoAdd) {
       const std::wstring key = RowKey(add, row.entry.relativeName);

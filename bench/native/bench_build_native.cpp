@@ -5,6 +5,8 @@
 //   bench_build_native PARCELO_BUILD [WINE_CONSOLE_SECONDS WINE_BASELINE_SECONDS]
 //
 // The figures of the Wine console from the same run of scripts/bench are printed beside.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,23 +53,31 @@ std::vector<std::wstring> MakeSources(const std::wstring& folder) {
   return paths;
 }
 
-double BaselineSeconds(const std::vector<std::wstring>& paths, const std::wstring& target) {
+// What a plain copy in C does: each file opened by its UTF-8 path, measured, read and written
+// whole in one piece, closed; the paths are made before the clock starts, as a listing gives
+// them, so that no conversion of ours is on the baseline's side.
+double BaselineSeconds(const std::vector<std::string>& paths, const std::string& target) {
+  std::vector<char> block(package::kCopyBlockSize);
   const double start = Now();
-  {
-    auto dest = platform::FileStream::Create(target);
-    std::vector<std::byte> block(package::kCopyBlockSize);
-    for (const std::wstring& path : paths) {
-      auto source = platform::FileStream::OpenRead(path);
-      for (int64_t left = source.Size(); left > 0;) {
-        const auto piece = static_cast<size_t>(std::min<int64_t>(left, block.size()));
-        source.ReadBuffer(block.data(), piece);
-        dest.WriteBuffer(block.data(), piece);
-        left -= static_cast<int64_t>(piece);
-      }
+  const int dest = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (dest < 0) throw platform::Error(L"the baseline's data file cannot be made");
+  for (const std::string& path : paths) {
+    const int source = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (source < 0 || fstat(source, &status) != 0)
+      throw platform::Error(L"the baseline cannot open a source file");
+    for (off_t left = status.st_size; left > 0;) {
+      const auto piece = static_cast<size_t>(std::min<off_t>(left, std::ssize(block)));
+      if (read(source, block.data(), piece) != static_cast<ssize_t>(piece) ||
+          write(dest, block.data(), piece) != static_cast<ssize_t>(piece))
+        throw platform::Error(L"the baseline's copy failed");
+      left -= static_cast<off_t>(piece);
     }
+    close(source);
   }
+  close(dest);
   const double seconds = Now() - start;
-  platform::RemoveFile(target);
+  unlink(target.c_str());
   return seconds;
 }
 
@@ -112,9 +122,12 @@ int main(int argc, char* argv[]) {
     const std::wstring projectPath = here + L"/package-native-20k.parcelo";
     builder::SaveProjectFile(projectPath, project);
 
+    std::vector<std::string> utf8Paths;
+    for (const std::wstring& path : paths) utf8Paths.push_back(platform::ToUtf8(path));
+    const std::string baselineTarget = platform::ToUtf8(here + L"/baseline-native-20k.dat");
     double baseline = 1e30, console = 1e30;
     for (int round = 0; round < kRounds; ++round) {
-      baseline = std::min(baseline, BaselineSeconds(paths, here + L"/baseline-native-20k.dat"));
+      baseline = std::min(baseline, BaselineSeconds(utf8Paths, baselineTarget));
       console = std::min(console, ConsoleSeconds(argv[1], platform::ToUtf8(projectPath)));
       // As the baseline's copy, the package's data goes before the next round.
       platform::RemoveFile(project.outputFolder + L"/data.dat");
