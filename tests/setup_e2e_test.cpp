@@ -377,8 +377,14 @@ TEST_F(LauncherEndToEnd, WindowAndConsoleBuildsOfBothKindsInstallTheSameTree) {
   buildInWindow(oneFileProject);
   buildOnConsole(oneFileProject, L"--folder", console);
   buildOnConsole(folderProject, L"--one-file", consoleOneFile);
-  for (const std::wstring& oneFile : {windowOneFile, consoleOneFile})
-    EXPECT_EQ(testsupport::FilesIn(oneFile), std::vector<std::wstring>{L"Setup.exe"});
+  EXPECT_EQ(testsupport::FilesIn(windowOneFile), std::vector<std::wstring>{L"Setup.exe"});
+  // The window and the console write the same bytes of each kind.
+  for (const auto& [ours, theirs] : {std::pair{window, console}, {windowOneFile, consoleOneFile}}) {
+    ASSERT_EQ(testsupport::FilesIn(ours), testsupport::FilesIn(theirs));
+    for (const std::wstring& name : testsupport::FilesIn(ours))
+      EXPECT_EQ(ReadFile(ours + L"\\" + name), ReadFile(theirs + L"\\" + name))
+          << driver::Utf8(name);
+  }
 
   std::vector<std::wstring> expectedTree = testsupport::Tree(tree);
   std::erase(expectedTree, L"debug.log");
