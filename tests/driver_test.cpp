@@ -196,11 +196,13 @@ TEST(ChildProcessTest, LoadOrderOfAChildComesFromAppDefaults) {
   const wchar_t* key = L"Software\\Wine\\AppDefaults\\driver_target.exe\\DllOverrides";
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"comdlg32", REG_SZ, L"", sizeof(wchar_t)),
             ERROR_SUCCESS);
-  DWORD code = 0;
-  {
-    ChildProcess target(BesideTestExecutable(L"driver_target.exe"));
-    code = target.WaitForExit();
-  }
-  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\driver_target.exe");
-  EXPECT_NE(code, 7u) << "comdlg32 was loaded";
+  // Removed also when the start throws: left in the prefix, it keeps every later
+  // driver_target from starting.
+  struct Removal {
+    ~Removal() {
+      RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\driver_target.exe");
+    }
+  } removal;
+  ChildProcess target(BesideTestExecutable(L"driver_target.exe"));
+  EXPECT_NE(target.WaitForExit(), 7u) << "comdlg32 was loaded";
 }

@@ -40,6 +40,7 @@ using setup::Control;
 using testsupport::Pattern;
 using testsupport::ReadFile;
 using testsupport::TempDir;
+using testsupport::Tree;
 
 constexpr size_t kControlCount = static_cast<size_t>(Control::Button4) + 1;
 
@@ -128,28 +129,6 @@ struct Entry {
   std::string bytes;
   std::optional<std::wstring> sizeText = {};  // default: the length of `bytes`
 };
-
-// Every file and folder below `root`, as relative names, sorted; folders end in "\".
-std::vector<std::wstring> Tree(const std::wstring& root, const std::wstring& prefix = L"") {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((root + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      names.push_back(prefix + name + L"\\");
-      auto inner = Tree(root + L"\\" + name, prefix + name + L"\\");
-      names.insert(names.end(), inner.begin(), inner.end());
-    } else {
-      names.push_back(prefix + name);
-    }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class InstallFixture : public ::testing::Test {
  protected:

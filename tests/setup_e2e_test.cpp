@@ -4,17 +4,20 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "builder/ReopenList.h"
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
+#include "tests/support/ConsoleRun.h"
 #include "tests/support/OneFileSetup.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrives.h"
@@ -109,10 +112,11 @@ class LauncherEndToEnd : public ::testing::Test {
   }
 
   // "Установить" to "Готово", which ends the program.
-  void InstallAndFinish(driver::ChildProcess& launcher, HWND window) {
+  void InstallAndFinish(driver::ChildProcess& launcher, HWND window,
+                        driver::Timeout installation = driver::kDefaultTimeout) {
     HWND done = driver::GetChild(window, L"Button", L"Отмена");
     driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
-    driver::WaitForText(done, L"Готово");
+    driver::WaitForText(done, L"Готово", installation);
     driver::WaitForEnabled(done, true);
     driver::PostClick(done);
     EXPECT_EQ(launcher.WaitForExit(), 0u);
@@ -280,6 +284,130 @@ TEST_F(LauncherEndToEnd, OneFileAndFolderBuildsInstallTheSameTree) {
     InstallAndFinish(launcher, window);
     ExpectInstalled(target);
   }
+}
+
+// The four ways to a package of one saved project: the shipped builder window and the shipped
+// parcelo-build, each as a folder package and as one file. The tree is the project file's
+// documented example (a folder, a file picked from elsewhere, a removed row, a licence in
+// bold Arial with quoted and bracketed lines) over 20,000 small files, empty files, the copy
+// block's edges, eleven entries and Cyrillic names. All four install the same tree through
+// the shipped launcher's window.
+TEST_F(LauncherEndToEnd, WindowAndConsoleBuildsOfBothKindsInstallTheSameTree) {
+  const std::wstring dist = platform::FullPath(driver::BesideTestExecutable(L"..\\dist"));
+  const std::wstring tree = dir / L"Проект\\bin";
+  std::vector<std::pair<std::wstring, size_t>> files = {{L"пустой.txt", 0},
+                                                        {L"один блок.bin", 200000},
+                                                        {L"Папка\\блок и байт.bin", 200001},
+                                                        {L"Папка\\без байта.bin", 199999},
+                                                        {L"450000.bin", 450000},
+                                                        {L"sub\\a.txt", 10},
+                                                        {L"Ёлка\\ёж.txt", 5},
+                                                        {L"Ёлка\\Вложенная\\0.txt", 0}};
+  for (int i = 1; i <= 11; ++i) files.push_back({L"eleven\\" + std::to_wstring(i) + L".txt", 10});
+  for (int i = 0; i < 20000; ++i)
+    files.push_back(
+        {L"мелкие\\" + std::to_wstring(i / 1000) + L"\\файл " + std::to_wstring(i) + L".txt",
+         static_cast<size_t>(i * 7 % 50)});
+  // What the installed tree holds, kept here: reading the sources back under Wine would
+  // double the time of each comparison.
+  std::map<std::wstring, std::string> expected;
+  std::string rows;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [name, size] = files[i];
+    const std::string& bytes = expected[name] =
+        testsupport::Pattern(size, static_cast<unsigned>(i));
+    testsupport::WriteFile(tree + L"\\" + name, bytes);
+    rows += "Row = " + std::to_string(size) + " | " + driver::Utf8(name) + "\r\n";
+  }
+  testsupport::WriteFile(tree + L"\\debug.log", "removed from the list");
+  const std::wstring picked = dir / L"Docs\\readme.txt";
+  testsupport::WriteFile(picked, expected[L"readme.txt"] = testsupport::Pattern(2048, 99));
+  project.useLicense = true;
+
+  const auto write = [&](const std::wstring& name, const std::string& kind) {
+    const std::wstring path = dir / (L"Проект\\" + name);
+    testsupport::WriteFile(
+        path,
+        "; Проект Parcelo\r\n[Project]\r\nFormat = 1\r\nProductName = Лабиринт\r\n"
+        "CompanyName = Morvane\r\nDefaultPath = C:\\Игры\\Лабиринт\r\nSetupFileName = "
+        "Setup.exe\r\n" +
+            kind +
+            "\r\n[Information]\r\nUse = 0\r\n\r\n[License]\r\nUse = 1\r\nFontName = Arial\r\n"
+            "FontSize = 10\r\nFontColor = 128\r\nFontStyle = Bold\r\nFontCharset = 204\r\n"
+            "Line = Лицензионное соглашение\r\nLine =\r\n"
+            "Line = \"    1. Программа поставляется как есть.\"\r\n"
+            "Line = [Разделы] и ключи = значения здесь просто текст.\r\nLine =\r\n"
+            "\r\n[Files]\r\nFolder = bin\r\n" +
+            rows + "Removed = debug.log\r\nFile = " + driver::Utf8(picked) +
+            "\r\nRow = 2048 | readme.txt\r\n");
+    return path;
+  };
+  const std::wstring folderProject = write(L"Папка.parcelo", "OutputFolder = window folder\\\r\n");
+  const std::wstring oneFileProject =
+      write(L"Один файл.parcelo", "OutputFolder = window one file\\\r\nOneFile = 1\r\n");
+
+  // The project opened through the system menu's open dialog, then "OK".
+  const auto buildInWindow = [&](const std::wstring& projectPath) {
+    driver::ChildProcess parcelo(dist + L"\\Parcelo.exe", {},
+                                 {.currentDirectory = dist, .environment = {}});
+    const HWND main = driver::WaitForWindow(
+        parcelo.Id(), L"", L"Создать программу установки - Morvane Parcelo " PARCELO_VERSION_W);
+    const HWND count = driver::GetChild(main, L"Static", L"Всего файлов: 0");
+    driver::ChooseSystemMenuItem(main, 0);
+    driver::AnswerOpenDialog(parcelo.Id(), {projectPath});
+    driver::WaitForText(count, L"Всего файлов: " + std::to_wstring(expected.size()),
+                        std::chrono::minutes(1));
+    driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
+    EXPECT_EQ(driver::AnswerMessageBox(parcelo.Id(), IDOK, std::chrono::minutes(1)).text,
+              L"Установочная программа создана");
+    EXPECT_EQ(parcelo.WaitForExit(), 0u);
+  };
+  const auto buildOnConsole = [&](const std::wstring& projectPath, const std::wstring& kind,
+                                  const std::wstring& output) {
+    const testsupport::ConsoleRun run = testsupport::RunRedirected(
+        dist + L"\\parcelo-build.exe", {projectPath, kind, L"--output", output},
+        {.currentDirectory = dir.Path(), .environment = {}}, std::chrono::minutes(1));
+    EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  };
+  const std::wstring window = dir / L"Проект\\window folder";
+  const std::wstring windowOneFile = dir / L"Проект\\window one file";
+  const std::wstring console = dir / L"console folder";
+  const std::wstring consoleOneFile = dir / L"console one file";
+  buildInWindow(folderProject);
+  buildInWindow(oneFileProject);
+  buildOnConsole(oneFileProject, L"--folder", console);
+  buildOnConsole(folderProject, L"--one-file", consoleOneFile);
+  EXPECT_EQ(testsupport::FilesIn(windowOneFile), std::vector<std::wstring>{L"Setup.exe"});
+  // The window and the console write the same bytes of each kind.
+  for (const auto& [ours, theirs] : {std::pair{window, console}, {windowOneFile, consoleOneFile}}) {
+    ASSERT_EQ(testsupport::FilesIn(ours), testsupport::FilesIn(theirs));
+    for (const std::wstring& name : testsupport::FilesIn(ours))
+      EXPECT_EQ(ReadFile(ours + L"\\" + name), ReadFile(theirs + L"\\" + name))
+          << driver::Utf8(name);
+  }
+
+  std::vector<std::wstring> expectedTree = testsupport::Tree(tree);
+  std::erase(expectedTree, L"debug.log");
+  expectedTree.insert(std::upper_bound(expectedTree.begin(), expectedTree.end(), L"readme.txt"),
+                      L"readme.txt");
+  for (const std::wstring& folder : {window, windowOneFile, console, consoleOneFile}) {
+    SCOPED_TRACE(testing::PrintToString(folder));
+    const std::wstring target = folder + L" installed";
+    driver::LaunchOptions options;
+    options.currentDirectory = folder;
+    driver::ChildProcess launcher(folder + L"\\Setup.exe", L"", options);
+    HWND page = DriveToReadyPage(launcher.Id(), target);
+    InstallAndFinish(launcher, page, std::chrono::minutes(2));
+    EXPECT_EQ(testsupport::Tree(target), expectedTree);
+    for (const auto& [name, bytes] : expected)
+      EXPECT_EQ(ReadFile(target + L"\\" + name), bytes) << driver::Utf8(name);
+  }
+  // The Unix side removes the 100,000 files in a fraction of the time Wine takes; what is
+  // left, or everything away from Wine, goes with the temporary folder.
+  testsupport::RunUnixScript(
+      dir / L"remove",
+      "cd '" + driver::Utf8(testsupport::UnixPath(dir.Path())) +
+          "' && find . -mindepth 1 -maxdepth 1 ! -name remove -exec rm -rf -- {} +");
 }
 
 // One-file setup files: the package built as a folder, then carried by the launcher's file,

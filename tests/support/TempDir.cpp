@@ -99,6 +99,27 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   return names;
 }
 
+std::vector<std::wstring> Tree(const std::wstring& root, const std::wstring& prefix) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((root + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      names.push_back(prefix + name + L"\\");
+      auto inner = Tree(root + L"\\" + name, prefix + name + L"\\");
+      names.insert(names.end(), inner.begin(), inner.end());
+    } else {
+      names.push_back(prefix + name);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool IsEmptyFolder(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);

@@ -42,6 +42,8 @@ std::string Pattern(size_t size, unsigned seed = 1);
 void RemoveTree(const std::wstring& path);
 // The names of the files (not folders) in a folder, sorted; none when it does not exist.
 std::vector<std::wstring> FilesIn(const std::wstring& folder);
+// Every file and folder below `root`, as relative names, sorted; folders end in "\".
+std::vector<std::wstring> Tree(const std::wstring& root, const std::wstring& prefix = L"");
 // True also when the folder does not exist.
 bool IsEmptyFolder(const std::wstring& folder);
 
