@@ -28,8 +28,7 @@ struct ArchiverJob {
 
 // Runs the archiver and returns once the archive is made and its working files are gone:
 // the archive's name in the output folder, which WinRAR may have given ".exe".
-using ArchiverStep =
-    std::function<std::wstring(const ArchiverJob& job, ProgressDisplay& progress)>;
+using ArchiverStep = std::function<std::wstring(const ArchiverJob& job, ProgressDisplay& progress)>;
 
 // The build's ways out to the screen and the machine.
 struct BuildHost {

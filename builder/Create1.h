@@ -129,9 +129,9 @@ class TForm1 : public ui::Form {
   void RadioButton2Click();  // "Другая папка:"
   void Button11Click();      // "..." beside the archiver path
   void CheckBox4Click();     // "Один файл установки (без архиватора)"
-  void OpenProjectClick();     // "Открыть проект..."
-  void SaveProjectClick();     // "Сохранить проект"
-  void SaveProjectAsClick();   // "Сохранить проект как..."
+  void OpenProjectClick();   // "Открыть проект..."
+  void SaveProjectClick();   // "Сохранить проект"
+  void SaveProjectAsClick();  // "Сохранить проект как..."
   // Before the window closes by any way but a build's own: whether to go on, after saving
   // the changed project if the author wants; Cancel keeps it open.
   bool FormCloseQuery();

@@ -10,14 +10,22 @@ namespace {
 // Where in the project the message finds the text.
 const wchar_t* PlaceOf(AnsiField field) {
   switch (field) {
-    case AnsiField::ProductName: return L"В названии продукта";
-    case AnsiField::CompanyName: return L"В названии фирмы";
-    case AnsiField::DefaultPath: return L"В пути установки по умолчанию";
-    case AnsiField::ReadMeFontName: return L"В имени шрифта информации";
-    case AnsiField::LicenseFontName: return L"В имени шрифта лицензии";
-    case AnsiField::FileName: return L"В имени файла из списка";
-    case AnsiField::ReadMeText: return L"В тексте информации";
-    case AnsiField::LicenseText: return L"В тексте лицензии";
+    case AnsiField::ProductName:
+      return L"В названии продукта";
+    case AnsiField::CompanyName:
+      return L"В названии фирмы";
+    case AnsiField::DefaultPath:
+      return L"В пути установки по умолчанию";
+    case AnsiField::ReadMeFontName:
+      return L"В имени шрифта информации";
+    case AnsiField::LicenseFontName:
+      return L"В имени шрифта лицензии";
+    case AnsiField::FileName:
+      return L"В имени файла из списка";
+    case AnsiField::ReadMeText:
+      return L"В тексте информации";
+    case AnsiField::LicenseText:
+      return L"В тексте лицензии";
   }
   return L"";
 }
@@ -34,7 +42,8 @@ std::optional<std::wstring> AnsiProblem(AnsiField field, std::wstring_view text)
   if (package::HasAnsiForm(text)) return std::nullopt;
   return std::wstring(PlaceOf(field)) + L" \"" + std::wstring(text) +
          L"\" есть знаки, которых нет в кодовой странице Windows " +
-         platform::DecimalText(package::CodePageNumber()) + L". Такой текст нельзя записать в файлы установки";
+         platform::DecimalText(package::CodePageNumber()) +
+         L". Такой текст нельзя записать в файлы установки";
 }
 
 std::optional<std::wstring> AnsiProblem(const Project& project) {

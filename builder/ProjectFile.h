@@ -49,7 +49,7 @@ struct ProjectFile {
   bool archiverMode = false;
   ArchiverFolder archiverFolder = ArchiverFolder::Standard;
   std::wstring archiverPath;  // the text of the path field, whichever button is selected
-  bool oneFile = false;       // "Один файл установки (без архиватора)"; not with archiverMode
+  bool oneFile = false;  // "Один файл установки (без архиватора)"; not with archiverMode
   FileListRecord files;
   // The code page of the package's texts (CodePage): 0 for the system's ANSI code page.
   unsigned codePage = 0;

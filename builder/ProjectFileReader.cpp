@@ -32,9 +32,9 @@ struct KnownSection {
   Section section;
 };
 constexpr KnownSection kSections[] = {{L"Project", Section::Project},
-                                     {L"Information", Section::Information},
-                                     {L"License", Section::License},
-                                     {L"Files", Section::Files}};
+                                      {L"Information", Section::Information},
+                                      {L"License", Section::License},
+                                      {L"Files", Section::Files}};
 
 // A text of the file that no package file could hold, and its line.
 struct UnfitText {
@@ -59,10 +59,16 @@ class Reader {
     ProjectLine line;
     while (lines_.Next(line)) {
       switch (line.kind) {
-        case ProjectLine::Kind::Nothing: break;
-        case ProjectLine::Kind::Malformed: Fail(line.problem);
-        case ProjectLine::Kind::Section: EnterSection(line.name); break;
-        case ProjectLine::Kind::Key: ReadKey(line.name, line.value); break;
+        case ProjectLine::Kind::Nothing:
+          break;
+        case ProjectLine::Kind::Malformed:
+          Fail(line.problem);
+        case ProjectLine::Kind::Section:
+          EnterSection(line.name);
+          break;
+        case ProjectLine::Kind::Key:
+          ReadKey(line.name, line.value);
+          break;
       }
     }
     if (!formatSeen_) Fail(kNotOurs);
@@ -85,11 +91,20 @@ class Reader {
       return;
     }
     switch (section_) {
-      case Section::Project: ProjectKey(key, value); break;
-      case Section::Information: PageKey(readMe_, key, value); break;
-      case Section::License: PageKey(license_, key, value); break;
-      case Section::Files: FilesKey(key, value); break;
-      case Section::None: Fail(kNotOurs);
+      case Section::Project:
+        ProjectKey(key, value);
+        break;
+      case Section::Information:
+        PageKey(readMe_, key, value);
+        break;
+      case Section::License:
+        PageKey(license_, key, value);
+        break;
+      case Section::Files:
+        FilesKey(key, value);
+        break;
+      case Section::None:
+        Fail(kNotOurs);
     }
   }
 
@@ -107,8 +122,8 @@ class Reader {
   // Records a section, or a key of a section, that may stand only once in the file, by the
   // name this reader spells it with; refuses its second line.
   void RefuseRepeat(std::wstring_view section, std::wstring_view key) {
-    const std::wstring shown = key.empty() ? L"раздел [" + std::wstring(section) + L"]"
-                                           : L"ключ " + std::wstring(key);
+    const std::wstring shown =
+        key.empty() ? L"раздел [" + std::wstring(section) + L"]" : L"ключ " + std::wstring(key);
     const auto [at, added] =
         seen_.try_emplace(std::wstring(section) + L"." + std::wstring(key), lines_.Number());
     if (!added) Fail(shown + L" уже был в строке " + DecimalText(at->second));
@@ -119,7 +134,8 @@ class Reader {
     if (!format || *format < 1) Fail(L"Format: ожидается номер формата, например 1");
     if (*format > kProjectFormat)
       Fail(L"проект записан в формате " + DecimalText(*format) +
-           L" более новой версией Parcelo; эта версия понимает формат " + DecimalText(kProjectFormat));
+           L" более новой версией Parcelo; эта версия понимает формат " +
+           DecimalText(kProjectFormat));
     formatSeen_ = true;
     RefuseRepeat(L"Project", L"Format");
   }
@@ -226,8 +242,9 @@ class Reader {
   void ReadCodePage(std::wstring_view text) {
     const std::optional<int64_t> number = DecodeWholeNumber(text);
     if (!number || !package::IsProjectCodePage(*number))
-      Fail(L"CodePage: ожидается 874 или число от 1250 до 1258 (кодовые страницы Windows, "
-           L"которые Parcelo переводит одинаково на Windows и Linux)");
+      Fail(
+          L"CodePage: ожидается 874 или число от 1250 до 1258 (кодовые страницы Windows, "
+          L"которые Parcelo переводит одинаково на Windows и Linux)");
     project_.codePage = static_cast<unsigned>(*number);
     if (given_ != 0) return;
     scope_.emplace(project_.codePage);
@@ -250,8 +267,9 @@ class Reader {
   // The second of the two keys names the line.
   void RefuseBothKinds() const {
     if (project_.oneFile && project_.archiverMode)
-      Fail(L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
-           L"оставьте 1 только у одного из ключей");
+      Fail(
+          L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
+          L"оставьте 1 только у одного из ключей");
   }
 
   void PageKey(PageRead& read, std::wstring_view key, std::wstring_view text) {
@@ -288,7 +306,8 @@ class Reader {
         font.*style.flag = true;
         known = true;
       }
-      if (!known) Fail(L"FontStyle: ожидаются слова Bold, Italic, Underline, StrikeOut через пробел");
+      if (!known)
+        Fail(L"FontStyle: ожидаются слова Bold, Italic, Underline, StrikeOut через пробел");
       text = Trimmed(end == std::wstring_view::npos ? std::wstring_view() : text.substr(end));
     }
   }
@@ -318,8 +337,9 @@ class Reader {
     const bool row = SameText(key, L"Row");
     if (!row && !SameText(key, L"Removed")) UnknownKey(key);
     if (files.adds.empty())
-      Fail(std::wstring(key) + L": перед ним должна стоять строка File или Folder, к которой он "
-                               L"относится");
+      Fail(std::wstring(key) +
+           L": перед ним должна стоять строка File или Folder, к которой он "
+           L"относится");
     // "N |" in front: a size, or which of the rows of a name.
     const size_t bar = text.find(L'|');
     const std::optional<int64_t> parsed = bar == std::wstring_view::npos
@@ -353,7 +373,7 @@ class Reader {
   PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
   PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
   std::optional<UnfitText> unfitField_;  // the first of the fields and the list's names
-  const unsigned given_;  // the caller's code page; 0 for the file's own
+  const unsigned given_;                 // the caller's code page; 0 for the file's own
   std::optional<package::CodePageScope> scope_;
 };
 

@@ -58,14 +58,14 @@ std::wstring ReopenResult::Message() const {
   std::wstring text;
   if (!changes.Empty()) {
     text = L"Список файлов не совпадает с сохранённым в проекте:";
-    if (changes.newRows != 0)
-      text += L"\rНовых файлов: " + platform::DecimalText(changes.newRows);
+    if (changes.newRows != 0) text += L"\rНовых файлов: " + platform::DecimalText(changes.newRows);
     if (changes.resizedRows != 0)
       text += L"\rФайлов другого размера: " + platform::DecimalText(changes.resizedRows);
     const std::vector<std::wstring>& gone = changes.goneFiles;
     if (!gone.empty()) {
       text += L"\rФайлов больше нет: " + platform::DecimalText(static_cast<int64_t>(gone.size()));
-      for (size_t i = 0; i < gone.size() && i < AddReport::kShownItems; ++i) text += L"\r" + gone[i];
+      for (size_t i = 0; i < gone.size() && i < AddReport::kShownItems; ++i)
+        text += L"\r" + gone[i];
       if (gone.size() > AddReport::kShownItems)
         text += L"\rи ещё " +
                 platform::DecimalText(static_cast<int64_t>(gone.size() - AddReport::kShownItems));

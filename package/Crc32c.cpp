@@ -72,8 +72,8 @@ uint32_t ShiftOverLane(uint32_t state) {
 }
 
 __attribute__((target("sse4.2"))) uint32_t InstructionUpdate(uint32_t state,
-                                                              const unsigned char* bytes,
-                                                              size_t size) {
+                                                             const unsigned char* bytes,
+                                                             size_t size) {
   uint64_t wide = state;
   for (; size >= 3 * kLane; bytes += 3 * kLane, size -= 3 * kLane) {
     uint64_t second = 0, third = 0;
@@ -86,9 +86,9 @@ __attribute__((target("sse4.2"))) uint32_t InstructionUpdate(uint32_t state,
       second = _mm_crc32_u64(second, words[1]);
       third = _mm_crc32_u64(third, words[2]);
     }
-    wide = ShiftOverLane(ShiftOverLane(static_cast<uint32_t>(wide)) ^
-                         static_cast<uint32_t>(second)) ^
-           static_cast<uint32_t>(third);
+    wide =
+        ShiftOverLane(ShiftOverLane(static_cast<uint32_t>(wide)) ^ static_cast<uint32_t>(second)) ^
+        static_cast<uint32_t>(third);
   }
   for (; size >= 8; bytes += 8, size -= 8) {
     uint64_t word;
@@ -110,7 +110,9 @@ int mode = 0;
 
 }  // namespace
 
-bool Crc32cInstructionAvailable() { return HasInstruction(); }
+bool Crc32cInstructionAvailable() {
+  return HasInstruction();
+}
 
 void UseCrc32cInstruction(bool use) {
   mode = use && HasInstruction() ? 1 : 2;

@@ -5,8 +5,8 @@
 
 #include "package/AnsiText.h"
 #include "platform/Handle.h"
-#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
+#include "platform/win32/SystemPath.h"
 
 namespace package {
 namespace {

@@ -71,7 +71,8 @@ std::optional<OneFileHeader> DecodeOneFileHeader(std::span<const std::byte> byte
   header.setupIniCrc = static_cast<uint32_t>(Get(bytes, 56, 4));
   header.readMeCrc = static_cast<uint32_t>(Get(bytes, 60, 4));
   header.licenseCrc = static_cast<uint32_t>(Get(bytes, 64, 4));
-  for (uint64_t size : {header.setupIniSize, header.readMeSize, header.licenseSize, header.dataSize})
+  for (uint64_t size :
+       {header.setupIniSize, header.readMeSize, header.licenseSize, header.dataSize})
     if (size > kOneFileMaxPartSize) return std::nullopt;
   if ((!header.hasReadMe && (header.readMeSize || header.readMeCrc)) ||
       (!header.hasLicense && (header.licenseSize || header.licenseCrc)))

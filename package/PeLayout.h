@@ -10,7 +10,7 @@ namespace package {
 // Where a PE file's image ends and what its security directory names: the facts that tell a
 // bare launcher (nothing after the image but its signature) from a one-file package.
 struct PeLayout {
-  uint64_t imageEnd = 0;          // SizeOfHeaders, or the end of the last section's raw data
+  uint64_t imageEnd = 0;           // SizeOfHeaders, or the end of the last section's raw data
   uint64_t certificateOffset = 0;  // the security directory: a file offset, 0 when unsigned
   uint64_t certificateSize = 0;
   size_t securityEntryOffset = 0;  // where the security directory stands in the headers

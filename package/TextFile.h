@@ -18,8 +18,7 @@ std::string LinesText(const Lines& lines);
 
 // Loads a text file as lines: a lone CR, a lone LF and CR LF each end a line, and the text
 // ends at the first NUL. Throws FileOpenError, FileReadError.
-Lines LoadLines(const std::wstring& path,
-                platform::Sharing sharing = platform::Sharing::Exclusive);
+Lines LoadLines(const std::wstring& path, platform::Sharing sharing = platform::Sharing::Exclusive);
 // The lines of a text file's bytes already in memory, as LoadLines reads them.
 Lines LinesOfBytes(std::string_view bytes);
 // The same split of a text already in memory.

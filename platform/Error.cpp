@@ -1,7 +1,6 @@
 #include "platform/Error.h"
 #include "platform/Text.h"
 
-
 namespace platform {
 namespace {
 

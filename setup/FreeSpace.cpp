@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "platform/FileSystem.h"
-#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
+#include "platform/win32/SystemPath.h"
 #include "setup/InstallFolder.h"
 
 namespace setup {

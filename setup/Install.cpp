@@ -188,16 +188,15 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
 
 }  // namespace
 
-void Install(const PackageData& data, package::IniReader& setupIni,
-             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,
-             FileWriters& writers) {
+void Install(const PackageData& data, package::IniReader& setupIni, const std::wstring& folderText,
+             uint8_t& pageNumber, InstallView& view, FileWriters& writers) {
   pageNumber = kInstallPage;
   ShowRunning(view);
   InstallShown(data, setupIni, folderText, view, writers);
 }
 
-void Install(const PackageData& data, package::IniReader& setupIni,
-             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view) {
+void Install(const PackageData& data, package::IniReader& setupIni, const std::wstring& folderText,
+             uint8_t& pageNumber, InstallView& view) {
   const std::unique_ptr<FileWriters> writers = MakeFileWriters(view);
   Install(data, setupIni, folderText, pageNumber, view, *writers);
 }
@@ -209,8 +208,7 @@ void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
   ShowRunning(view);
   platform::FileStream file =
       platform::FileStream::OpenRead(startDirectory + L"\\" + package::kDataName);
-  InstallShown(PackageData{.file = file, .size = file.Size()}, setupIni, folderText, view,
-               writers);
+  InstallShown(PackageData{.file = file, .size = file.Size()}, setupIni, folderText, view, writers);
 }
 
 void Install(const std::wstring& startDirectory, package::IniReader& setupIni,

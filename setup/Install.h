@@ -43,12 +43,11 @@ struct PackageData {
 // create, write and close the files. Every failure throws the platform's error of the
 // earliest entry that failed, once no writer runs: the entries before it are complete, no
 // file of it stays, a later one is complete or absent.
-void Install(const PackageData& data, package::IniReader& setupIni,
-             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,
-             FileWriters& writers);
+void Install(const PackageData& data, package::IniReader& setupIni, const std::wstring& folderText,
+             uint8_t& pageNumber, InstallView& view, FileWriters& writers);
 // The same with the writers that suit the machine.
-void Install(const PackageData& data, package::IniReader& setupIni,
-             const std::wstring& folderText, uint8_t& pageNumber, InstallView& view);
+void Install(const PackageData& data, package::IniReader& setupIni, const std::wstring& folderText,
+             uint8_t& pageNumber, InstallView& view);
 // The data.dat of the package folder `startDirectory`.
 void Install(const std::wstring& startDirectory, package::IniReader& setupIni,
              const std::wstring& folderText, uint8_t& pageNumber, InstallView& view,

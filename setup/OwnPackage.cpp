@@ -43,9 +43,10 @@ std::optional<OneFilePackage> Read(platform::FileStream& file) {
   std::vector<std::byte> start(24);
   const bool room = fileSize - headerAt >= start.size();
   if (room) ReadAt(file, headerAt, start);
-  const bool magic = room && std::equal(std::begin(package::kOneFileMagic),
-                                        std::end(package::kOneFileMagic), start.begin(),
-                                        [](unsigned char a, std::byte b) { return std::byte{a} == b; });
+  const bool magic =
+      room &&
+      std::equal(std::begin(package::kOneFileMagic), std::end(package::kOneFileMagic),
+                 start.begin(), [](unsigned char a, std::byte b) { return std::byte{a} == b; });
   if (!magic && OnlySignatureAfter(*pe, headerAt, fileSize)) return std::nullopt;
 
   // Whatever else follows the image is a package: it parses as one, or it is damaged.

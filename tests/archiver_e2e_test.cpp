@@ -22,8 +22,8 @@ namespace {
 namespace driver = testsupport;
 using testsupport::FilesIn;
 using testsupport::IsEmptyFolder;
-using testsupport::RegisteredArchiver;
 using testsupport::ReadFile;
+using testsupport::RegisteredArchiver;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 

@@ -49,8 +49,7 @@ void Install(const std::wstring& folder, const std::wstring& target) {
 
 // Whether the title bar's close box, the system menu's "Close", can be used.
 bool CloseBoxEnabled(const ui::Form& form) {
-  return !(GetMenuState(GetSystemMenu(form.Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND) &
-           MF_GRAYED);
+  return !(GetMenuState(GetSystemMenu(form.Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST_F(BuilderWindow, StartsWithTheInitialProject) {
@@ -705,9 +704,9 @@ TEST_F(BuilderWindow, KindCheckBoxesAreGreyedWhileAnAddOrABuildRuns) {
   seen.clear();
   FillFields(temp / L"out");
   f.CheckBox4.SetChecked(true);
-  WriteFile(start + L"\\Parcelo.dat", ReadFile(platform::FullPath(testsupport::BesideTestExecutable(
-                                              L"..\\dist")) +
-                                          L"\\Parcelo.dat"));
+  WriteFile(start + L"\\Parcelo.dat",
+            ReadFile(platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist")) +
+                     L"\\Parcelo.dat"));
   QueueProbe duringBuild;
   duringBuild.Repeat([&] {
     if (IsWindowVisible(form2->Handle()) && seen.empty()) look();

@@ -217,8 +217,8 @@ TEST_F(ConsoleBuild, LongPathsGiveTheSamePackage) {
          {L"product\\app.exe", L"product\\data\\a.txt", L"product\\old.log", L"extra\\notes.txt"})
       WriteFile(deep + L"\\" + name, ReadFile(temp / name));
     WriteFile(deep + L"\\Атлас.parcelo", ProjectText(kFields));
-    const ConsoleRun run = testsupport::RunRedirected(
-        kParceloBuild, {deep + L"\\Атлас.parcelo"}, {.currentDirectory = elsewhere});
+    const ConsoleRun run = testsupport::RunRedirected(kParceloBuild, {deep + L"\\Атлас.parcelo"},
+                                                      {.currentDirectory = elsewhere});
     ASSERT_EQ(run.exitCode, 0u) << run.err;
     ExpectSamePackage(temp / L"console-out", deep + L"\\console-out");
   }
@@ -303,18 +303,18 @@ TEST_F(ConsoleBuild, ProjectFileThatCannotBeOpenedIsToldInRussian) {
   {
     const ConsoleRun run = testsupport::RunRedirected(kParceloBuild, {inMissingFolder});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.err, "Не удалось открыть файл \"" + Utf8(inMissingFolder) +
-                           "\": папка не найдена.\r\n");
+    EXPECT_EQ(run.err,
+              "Не удалось открыть файл \"" + Utf8(inMissingFolder) + "\": папка не найдена.\r\n");
   }
   {
     // Held by another program, as an editor may hold it.
-    platform::UniqueHandle held(CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr,
-                                            OPEN_EXISTING, 0, nullptr));
+    platform::UniqueHandle held(
+        CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
     const ConsoleRun run = Run();
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.err, "Не удалось открыть файл \"" + path +
-                           "\": файл занят другой программой.\r\n");
+    EXPECT_EQ(run.err,
+              "Не удалось открыть файл \"" + path + "\": файл занят другой программой.\r\n");
   }
 }
 
@@ -324,12 +324,14 @@ TEST_F(ConsoleBuild, ListedFileGoneRefusesTheProjectUnlessAllowed) {
   platform::RemoveFile(gone);
   const ConsoleRun refused = Run();
   EXPECT_EQ(refused.exitCode, 1u);
-  EXPECT_TRUE(Contains(refused.err, "Внимание! Список файлов не совпадает с сохранённым в "
-                                    "проекте:\r\nФайлов больше нет: 1\r\n" +
-                                        Utf8(gone) + "\r\n"))
+  EXPECT_TRUE(Contains(refused.err,
+                       "Внимание! Список файлов не совпадает с сохранённым в "
+                       "проекте:\r\nФайлов больше нет: 1\r\n" +
+                           Utf8(gone) + "\r\n"))
       << refused.err;
-  EXPECT_TRUE(Contains(refused.err, "Проект не собран: файлов из его списка больше нет. Чтобы "
-                                    "создать установку без них, укажите --allow-missing\r\n"))
+  EXPECT_TRUE(Contains(refused.err,
+                       "Проект не собран: файлов из его списка больше нет. Чтобы "
+                       "создать установку без них, укажите --allow-missing\r\n"))
       << refused.err;
   EXPECT_FALSE(platform::DirectoryExists(temp / L"console-out"));
 

@@ -35,23 +35,47 @@ struct ArgumentsCase {
 TEST(ConsoleArguments, ParseAsUsageLineSays) {
   const ArgumentsCase cases[] = {
       {{L"a.parcelo"}, Command::kBuild, L"a.parcelo", L"", false, L""},
-      {{L"--allow-missing", L"a b.parcelo", L"--output", L"C:\\Out put"}, Command::kBuild,
-       L"a b.parcelo", L"C:\\Out put", true, L""},
+      {{L"--allow-missing", L"a b.parcelo", L"--output", L"C:\\Out put"},
+       Command::kBuild,
+       L"a b.parcelo",
+       L"C:\\Out put",
+       true,
+       L""},
       {{L"a.parcelo", L"--output=D:\\Out"}, Command::kBuild, L"a.parcelo", L"D:\\Out", false, L""},
       {{L"a.parcelo", L"--help"}, Command::kHelp, L"", L"", false, L""},
       {{L"/?"}, Command::kHelp, L"", L"", false, L""},
       {{}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
       {{L""}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
       {{L"--allow-missing"}, Command::kWrongUsage, L"", L"", false, L"Не указан файл проекта"},
-      {{L"a.parcelo", L"b.parcelo"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"b.parcelo"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"Лишний параметр \"b.parcelo\": проект можно указать только один"},
-      {{L"a.parcelo", L"--force"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--force"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"Неизвестный параметр \"--force\""},
-      {{L"a.parcelo", L"--output"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--output"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"После --output не указана папка"},
-      {{L"a.parcelo", L"--output="}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--output="},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"После --output не указана папка"},
-      {{L"a.parcelo", L"--output", L"x", L"--output", L"y"}, Command::kWrongUsage, L"", L"", false,
+      {{L"a.parcelo", L"--output", L"x", L"--output", L"y"},
+       Command::kWrongUsage,
+       L"",
+       L"",
+       false,
        L"Параметр --output указан дважды"},
   };
   for (const ArgumentsCase& c : cases) {
@@ -99,8 +123,8 @@ TEST(ConsoleArguments, OneFileAndFolderAreAlternatives) {
 class RedirectedOutput : public ::testing::Test {
  protected:
   static platform::UniqueHandle CreateLog(const std::wstring& path) {
-    return platform::UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                              nullptr, CREATE_ALWAYS, 0, nullptr));
+    return platform::UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                              CREATE_ALWAYS, 0, nullptr));
   }
 
   // What reached the file; the handles are closed first.

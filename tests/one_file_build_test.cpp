@@ -277,7 +277,8 @@ TEST_F(OneFileBuildTest, RefusesToWriteOverASourceFile) {
   project.setupFileName = L"parcelo.DAT";
   log.clear();
   EXPECT_EQ(Build(project), BuildOutcome::kRefused);
-  EXPECT_EQ(log, Log{L"box:Файл установки \"" + start + L"\\parcelo.DAT\" заменил бы шаблон "
+  EXPECT_EQ(log, Log{L"box:Файл установки \"" + start +
+                     L"\\parcelo.DAT\" заменил бы шаблон "
                      L"программы установки. Выберите другое имя или другую папку|Ошибка!|" +
                      std::to_wstring(MB_OK | MB_ICONSTOP)});
   EXPECT_EQ(ReadFile(start / L"Parcelo.dat"), kLauncher);

@@ -55,9 +55,9 @@ TEST(Crc32c, LanesGiveTheTablesResult) {
       const uint32_t table = Crc32c(0, bytes.data() + offset, size);
       package::UseCrc32cInstruction(true);
       EXPECT_EQ(Crc32c(0, bytes.data() + offset, size), table) << size << " at " << offset;
-      EXPECT_EQ(Crc32c(Crc32c(0, bytes.data() + offset, 5000), bytes.data() + offset + 5000,
-                       size - 5000),
-                table)
+      EXPECT_EQ(
+          Crc32c(Crc32c(0, bytes.data() + offset, 5000), bytes.data() + offset + 5000, size - 5000),
+          table)
           << size << " in two pieces";
     }
   }
@@ -94,7 +94,8 @@ TEST(OneFileHeader, RoundTripsThroughItsBytes) {
 }
 
 // The header with a field set to `value`, and with its CRC made right again.
-std::vector<std::byte> Poked(std::vector<std::byte> bytes, size_t offset, uint64_t value, int size) {
+std::vector<std::byte> Poked(std::vector<std::byte> bytes, size_t offset, uint64_t value,
+                             int size) {
   for (int i = 0; i < size; ++i) bytes.at(offset + i) = std::byte(value >> (8 * i));
   return bytes;
 }

@@ -104,8 +104,8 @@ TEST_F(OwnPackageTest, BareOrSignedLauncherReadsTheCurrentFolder) {
   EXPECT_FALSE(Read(launcher));
   EXPECT_FALSE(Read(Signed(launcher)));
   // A launcher cut short, or one whose directory names what is not there, is no launcher.
-  for (const std::string& bad :
-       {launcher.substr(0, launcher.size() - 1), launcher.substr(0, 300), Signed(launcher).substr(0, launcher.size() + 8)}) {
+  for (const std::string& bad : {launcher.substr(0, launcher.size() - 1), launcher.substr(0, 300),
+                                 Signed(launcher).substr(0, launcher.size() + 8)}) {
     SCOPED_TRACE(bad.size());
     EXPECT_NE(Refusal(bad), L"");
   }
@@ -191,8 +191,8 @@ TEST_F(OwnPackageTest, DamageIsRefusedAtStart) {
       if (size != layout.header && size < layout.size)
         cases.push_back({"cut at " + std::to_string(size), cut(size)});
     }
-  const std::wstring message = L"Пакет установки \"" + setupFile +
-                               L"\" поврежден. Загрузите файл установки заново.";
+  const std::wstring message =
+      L"Пакет установки \"" + setupFile + L"\" поврежден. Загрузите файл установки заново.";
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes), message) << c.what;
   EXPECT_FALSE(Read(cut(layout.header))) << "the bare launcher";
 }

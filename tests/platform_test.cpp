@@ -10,8 +10,8 @@
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
-#include "platform/win32/SystemPath.h"
 #include "platform/Text.h"
+#include "platform/win32/SystemPath.h"
 #include "tests/support/SystemPathRecorder.h"
 #include "tests/support/TempDir.h"
 

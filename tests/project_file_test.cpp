@@ -38,8 +38,13 @@ ProjectFile FullProject(const std::wstring& folder) {
   project.outputFolder = folder + L"\\Release\\";
   project.readMe = {.used = true,
                     .lines = {L"Atlas 2.0", L"", L"    indented", L"", L""},
-                    .font = {.name = L"Arial", .size = 14, .color = 0x00123456, .bold = true,
-                             .italic = true, .underline = true, .strikeOut = true,
+                    .font = {.name = L"Arial",
+                             .size = 14,
+                             .color = 0x00123456,
+                             .bold = true,
+                             .italic = true,
+                             .underline = true,
+                             .strikeOut = true,
                              .charset = ANSI_CHARSET}};
   project.license = {.used = false, .lines = {L""}, .font = {.name = L"Courier New", .size = 9}};
   project.archiverMode = true;
@@ -67,8 +72,8 @@ class ProjectFileTest : public ::testing::Test {
   }
   std::wstring Saved() const {
     const std::string bytes = ReadFile(path);
-    const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring text(static_cast<size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
                         size);
@@ -183,13 +188,13 @@ TEST_F(ProjectFileTest, PathsBelowItsFolderMoveWithTheProject) {
   SaveProjectFile(old + L"\\p.parcelo", project);
 
   const std::string text = ReadFile(old + L"\\p.parcelo");
-  for (const std::string& line :
-       {"DefaultPath = " + ToUtf8(old), std::string("OutputFolder = .\\"),
-        std::string("ArchiverPath = tools\\WinRAR.exe"), std::string("Folder = bin\r\n"),
-        std::string("Folder = .\r\n"), std::string("File = notes.txt"),
-        "File = " + ToUtf8(outside)})
+  for (const std::string& line : {"DefaultPath = " + ToUtf8(old), std::string("OutputFolder = .\\"),
+                                  std::string("ArchiverPath = tools\\WinRAR.exe"),
+                                  std::string("Folder = bin\r\n"), std::string("Folder = .\r\n"),
+                                  std::string("File = notes.txt"), "File = " + ToUtf8(outside)})
     EXPECT_NE(text.find(line + (line.ends_with("\n") ? "" : "\r\n")), std::string::npos)
-        << line << " in\n" << text;
+        << line << " in\n"
+        << text;
 
   const std::wstring moved = temp / L"moved";
   ASSERT_TRUE(MoveFileW(old.c_str(), moved.c_str()));
@@ -263,19 +268,21 @@ TEST_F(ProjectFileTest, NewerAndMalformedFilesAreRefusedNamingTheLine) {
   };
   for (const auto& [text, line, problem] : cases) {
     const std::wstring refusal = Refusal(text);
-    EXPECT_EQ(refusal.rfind(L"Проект \"" + path + L"\" не открыт: строка " + std::to_wstring(line) +
-                                L": ",
-                            0),
-              0u)
-        << testing::PrintToString(text) << "\n" << testing::PrintToString(refusal);
+    EXPECT_EQ(
+        refusal.rfind(
+            L"Проект \"" + path + L"\" не открыт: строка " + std::to_wstring(line) + L": ", 0),
+        0u)
+        << testing::PrintToString(text) << "\n"
+        << testing::PrintToString(refusal);
     EXPECT_NE(refusal.find(problem), std::wstring::npos) << testing::PrintToString(refusal);
   }
   // Not UTF-8: a file saved in the ANSI code page.
   WriteFile(path, "[Project]\r\nFormat = 1\r\nProductName = \xC0\xF2\xEB\xE0\xF1\r\n");
   EXPECT_THROW(
       try { LoadProjectFile(path); } catch (const ProjectFileError& error) {
-        EXPECT_EQ(error.Message(), L"Проект \"" + path + L"\" не открыт: строка 3: текст строки не "
-                                                          L"в кодировке UTF-8");
+        EXPECT_EQ(error.Message(), L"Проект \"" + path +
+                                       L"\" не открыт: строка 3: текст строки не "
+                                       L"в кодировке UTF-8");
         throw;
       },
       ProjectFileError);
@@ -360,8 +367,8 @@ TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine
   const std::wstring start = L"[Project]\nFormat = 1\n";
   EXPECT_EQ(Refusal(start + L"ProductName = " + japanese + L"\n"),
             L"Проект \"" + path + L"\" не открыт: строка 3: В названии продукта \"" + japanese +
-                L"\" есть знаки, которых нет в кодовой странице Windows " + std::to_wstring(GetACP()) +
-                L". Такой текст нельзя записать в файлы установки");
+                L"\" есть знаки, которых нет в кодовой странице Windows " +
+                std::to_wstring(GetACP()) + L". Такой текст нельзя записать в файлы установки");
   // The text, the line named, the field the message names: the first such line of the file.
   const std::tuple<std::wstring, int, std::wstring> cases[] = {
       {start + L"CompanyName = " + japanese + L"\n", 3, L"В названии фирмы"},
@@ -387,7 +394,8 @@ TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine
                                 L": " + problem,
                             0),
               0u)
-        << testing::PrintToString(text) << "\n" << testing::PrintToString(refusal);
+        << testing::PrintToString(text) << "\n"
+        << testing::PrintToString(refusal);
   }
   // A page that the package leaves out may hold it, as the build lets it; so may the paths.
   EXPECT_EQ(Refusal(start + L"OutputFolder = C:\\" + japanese + L"\n[License]\nLine = " + japanese +

@@ -16,9 +16,9 @@ using builder::AddKind;
 using builder::AddReport;
 using builder::FileList;
 using builder::FileListRecord;
+using builder::RemovedRow;
 using builder::ReopenFileList;
 using builder::ReopenResult;
-using builder::RemovedRow;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -34,7 +34,9 @@ int RowNamed(const FileList& list, const std::wstring& name, int skip = 0) {
 
 class ReopenListTest : public ::testing::Test {
  protected:
-  void AddFolder(FileList& to, const std::wstring& folder) { to.AddFolder(folder, report, [] {}); }
+  void AddFolder(FileList& to, const std::wstring& folder) {
+    to.AddFolder(folder, report, [] {});
+  }
   // The record as a project file keeps it.
   FileListRecord SavedAndOpened(const FileList& from) {
     builder::ProjectFile project;
@@ -169,7 +171,8 @@ TEST_F(ReopenListTest, TheGoneFilesAreListedAsTheAddReportListsItsOwn) {
 
   const ReopenResult result = Reopen(saved);
   EXPECT_EQ(result.changes.goneFiles.size(), 17u);
-  std::wstring expected = L"Список файлов не совпадает с сохранённым в проекте:\rФайлов больше нет: 17";
+  std::wstring expected =
+      L"Список файлов не совпадает с сохранённым в проекте:\rФайлов больше нет: 17";
   for (int i = 0; i < 15; ++i) expected += L"\r" + src + L"\\f" + std::to_wstring(i + 10) + L".txt";
   EXPECT_EQ(result.Message(), expected + L"\rи ещё 2");
 }

@@ -516,20 +516,21 @@ TEST_F(OneFileEndToEnd, SignedSetupFilesInstallAsTheUnsigned) {
   const std::wstring work = download / L"signing";
   const std::string sign = "osslsigncode sign -certs cert.pem -key key.pem -n Test ";
   const int status = testsupport::RunUnixScript(
-      work, "set -e\ncd \"$(dirname \"$0\")\"\n"
-            "openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
-            "-subj /CN=Parcelo\n" +
-                sign + "-in ../Setup.exe -out signed.exe\n" + sign +
-                "-in signed.exe -out resigned.exe\n" + sign +
-                "-nest -in signed.exe -out nested.exe\n"
-                "osslsigncode remove-signature -in signed.exe -out removed.exe\n"
-                "for f in signed resigned nested; do\n"
-                "  osslsigncode verify -CAfile cert.pem -in $f.exe >$f.txt\n"
-                "done\n");
+      work,
+      "set -e\ncd \"$(dirname \"$0\")\"\n"
+      "openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
+      "-subj /CN=Parcelo\n" +
+          sign + "-in ../Setup.exe -out signed.exe\n" + sign +
+          "-in signed.exe -out resigned.exe\n" + sign +
+          "-nest -in signed.exe -out nested.exe\n"
+          "osslsigncode remove-signature -in signed.exe -out removed.exe\n"
+          "for f in signed resigned nested; do\n"
+          "  osslsigncode verify -CAfile cert.pem -in $f.exe >$f.txt\n"
+          "done\n");
   if (status < 0) GTEST_SKIP() << "signing needs the Unix side of Wine";
   ASSERT_EQ(status, 0) << ReadFile(work + L"\\output");
-  for (const auto& [name, signatures] :
-       std::vector<std::pair<std::wstring, int>>{{L"signed", 1}, {L"resigned", 1}, {L"nested", 2}}) {
+  for (const auto& [name, signatures] : std::vector<std::pair<std::wstring, int>>{
+           {L"signed", 1}, {L"resigned", 1}, {L"nested", 2}}) {
     SCOPED_TRACE(testing::PrintToString(name));
     const std::string report = ReadFile(work + L"\\" + name + L".txt");
     size_t at = 0;

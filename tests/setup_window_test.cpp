@@ -17,8 +17,8 @@
 #include "package/AnsiText.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
-#include "setup/Setup1.h"
 #include "setup/OwnPackage.h"
+#include "setup/Setup1.h"
 #include "tests/support/OneFileSetup.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
@@ -439,8 +439,8 @@ TEST_F(SetupWindow, OneFilePackageShowsItsOwnTexts) {
                               L"FileName1=own.txt\r\nFileSize1=2\r\n"));
   testsupport::WriteFile(own / L"License.txt", Ansi(L"Своя лицензия"));
   testsupport::WriteFile(own / L"data.dat", "ok");
-  testsupport::MakeOneFileSetup(
-      testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.dat"), own.Path(), own / L"Setup.exe");
+  testsupport::MakeOneFileSetup(testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.dat"),
+                                own.Path(), own / L"Setup.exe");
   std::optional<setup::OneFilePackage> package = setup::ReadOwnPackage(
       platform::FileStream::OpenRead(own / L"Setup.exe", platform::Sharing::ShareRead));
   ASSERT_TRUE(package);
@@ -448,8 +448,9 @@ TEST_F(SetupWindow, OneFilePackageShowsItsOwnTexts) {
   ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
   form.emplace(App(), setup::ShareFree, std::move(package));
   TForm1& f = *form;
-  EXPECT_EQ(ShownText(f.Label1), L"Добро пожаловать в программу установки Своя от Morvane. Эта "
-                                 L"программа установит Своя на ваш компьютер.");
+  EXPECT_EQ(ShownText(f.Label1),
+            L"Добро пожаловать в программу установки Своя от Morvane. Эта "
+            L"программа установит Своя на ваш компьютер.");
   f.Button3.Click();
   EXPECT_EQ(State().headline, kLicenceHeading);
   EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Своя лицензия"});

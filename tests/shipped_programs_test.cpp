@@ -43,7 +43,8 @@ VersionInfo ReadVersionInfo(const std::wstring& path) {
     WORD language, codePage;
   }* translation = nullptr;
   if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                      reinterpret_cast<void**>(&translation), &size) || size < 4) {
+                      reinterpret_cast<void**>(&translation), &size) ||
+      size < 4) {
     return info;
   }
   wchar_t prefix[40];

@@ -95,7 +95,8 @@ int64_t FileStream::Size() const {
 }
 
 void FileStream::Commit() {
-  if (!CloseHandle(reinterpret_cast<HANDLE>(handle_.Release()))) throw FileWriteError(path_, GetLastError());
+  if (!CloseHandle(reinterpret_cast<HANDLE>(handle_.Release())))
+    throw FileWriteError(path_, GetLastError());
 }
 
 void FileStream::Seek(int64_t position) {

@@ -37,7 +37,8 @@ std::wstring Expanded(const std::wstring& text) {
 
 std::optional<std::wstring> ReadMachineDefaultValue(const std::wstring& subKey) {
   UniqueKey key;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
+  LSTATUS status =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) throw RegistryReadError(subKey, status);
 

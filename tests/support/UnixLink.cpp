@@ -21,10 +21,9 @@ Function WineExport(const char* name) {
 
 std::string ToUtf8(const std::wstring& text) {
   std::string bytes(text.size() * 3, '\0');
-  bytes.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                                       static_cast<int>(text.size()), bytes.data(),
-                                                       static_cast<int>(bytes.size()), nullptr,
-                                                       nullptr)));
+  bytes.resize(static_cast<size_t>(
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, nullptr)));
   return bytes;
 }
 
@@ -105,18 +104,20 @@ int RunUnixScript(const std::wstring& folder, const std::string& script) {
                               "/output' 2>&1\necho $? >'" + ToUtf8(unixFolder) +
                               "/status.part'\nmv '" + ToUtf8(unixFolder) + "/status.part' '" +
                               ToUtf8(unixFolder) + "/status'\n";
-  HANDLE file = CreateFileW(scriptFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE file =
+      CreateFileW(scriptFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  const bool saved = file != INVALID_HANDLE_VALUE &&
-                     WriteFile(file, wrapped.data(), static_cast<DWORD>(wrapped.size()), &written,
-                               nullptr) &&
-                     written == wrapped.size();
+  const bool saved =
+      file != INVALID_HANDLE_VALUE &&
+      WriteFile(file, wrapped.data(), static_cast<DWORD>(wrapped.size()), &written, nullptr) &&
+      written == wrapped.size();
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   if (!saved) throw std::runtime_error("cannot write the script");
   if (!StartUnix("/bin/sh", {UnixPath(scriptFile)}) || !WaitForExistence(status, true, 120000))
     throw std::runtime_error("the script did not end");
   char text[16] = {};
-  file = CreateFileW(status.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  file = CreateFileW(status.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
   DWORD read = 0;
   if (file != INVALID_HANDLE_VALUE) {
     ReadFile(file, text, sizeof text - 1, &read, nullptr);
