@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "package/Crc32c.h"
+#include "package/LittleEndian.h"
 
 namespace package {
 namespace {
@@ -13,12 +14,6 @@ constexpr size_t kEntryCrcsOffset = 68;
 
 void Put(std::vector<std::byte>& out, uint64_t value, int size) {
   for (int i = 0; i < size; ++i) out.push_back(static_cast<std::byte>(value >> (8 * i)));
-}
-
-uint64_t Get(std::span<const std::byte> bytes, size_t offset, int size) {
-  uint64_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-  return value;
 }
 
 }  // namespace
@@ -46,11 +41,12 @@ std::vector<std::byte> EncodeOneFileHeader(const OneFileHeader& header) {
 
 std::optional<OneFileHeaderStart> ReadOneFileHeaderStart(std::span<const std::byte> first24) {
   if (first24.size() < 24 || std::memcmp(first24.data(), kOneFileMagic, 8) != 0 ||
-      Get(first24, 8, 4) != kOneFileFormat || (Get(first24, 16, 4) & ~(kReadMeFlag | kLicenseFlag)))
+      ReadLittleEndian(first24, 8, 4) != kOneFileFormat ||
+      (ReadLittleEndian(first24, 16, 4) & ~(kReadMeFlag | kLicenseFlag)))
     return std::nullopt;
-  uint64_t count = Get(first24, 20, 4);
+  uint64_t count = ReadLittleEndian(first24, 20, 4);
   if (count > (kOneFileMaxPartSize - kOneFileFixedHeaderSize) / 4 ||
-      Get(first24, 12, 4) != OneFileHeaderSize(count))
+      ReadLittleEndian(first24, 12, 4) != OneFileHeaderSize(count))
     return std::nullopt;
   return OneFileHeaderStart{static_cast<size_t>(count), OneFileHeaderSize(count)};
 }
@@ -59,18 +55,18 @@ std::optional<OneFileHeader> DecodeOneFileHeader(std::span<const std::byte> byte
   auto start = ReadOneFileHeaderStart(bytes);
   if (!start || bytes.size() != start->headerSize) return std::nullopt;
   size_t crcAt = start->headerSize - 4;
-  if (Get(bytes, crcAt, 4) != Crc32c(0, bytes.data(), crcAt)) return std::nullopt;
+  if (ReadLittleEndian(bytes, crcAt, 4) != Crc32c(0, bytes.data(), crcAt)) return std::nullopt;
   OneFileHeader header;
-  uint32_t flags = static_cast<uint32_t>(Get(bytes, 16, 4));
+  uint32_t flags = static_cast<uint32_t>(ReadLittleEndian(bytes, 16, 4));
   header.hasReadMe = flags & kReadMeFlag;
   header.hasLicense = flags & kLicenseFlag;
-  header.setupIniSize = Get(bytes, 24, 8);
-  header.readMeSize = Get(bytes, 32, 8);
-  header.licenseSize = Get(bytes, 40, 8);
-  header.dataSize = Get(bytes, 48, 8);
-  header.setupIniCrc = static_cast<uint32_t>(Get(bytes, 56, 4));
-  header.readMeCrc = static_cast<uint32_t>(Get(bytes, 60, 4));
-  header.licenseCrc = static_cast<uint32_t>(Get(bytes, 64, 4));
+  header.setupIniSize = ReadLittleEndian(bytes, 24, 8);
+  header.readMeSize = ReadLittleEndian(bytes, 32, 8);
+  header.licenseSize = ReadLittleEndian(bytes, 40, 8);
+  header.dataSize = ReadLittleEndian(bytes, 48, 8);
+  header.setupIniCrc = static_cast<uint32_t>(ReadLittleEndian(bytes, 56, 4));
+  header.readMeCrc = static_cast<uint32_t>(ReadLittleEndian(bytes, 60, 4));
+  header.licenseCrc = static_cast<uint32_t>(ReadLittleEndian(bytes, 64, 4));
   for (uint64_t size :
        {header.setupIniSize, header.readMeSize, header.licenseSize, header.dataSize})
     if (size > kOneFileMaxPartSize) return std::nullopt;
@@ -79,7 +75,8 @@ std::optional<OneFileHeader> DecodeOneFileHeader(std::span<const std::byte> byte
     return std::nullopt;
   header.entryCrcs.resize(start->entryCount);
   for (size_t i = 0; i < start->entryCount; ++i)
-    header.entryCrcs[i] = static_cast<uint32_t>(Get(bytes, kEntryCrcsOffset + 4 * i, 4));
+    header.entryCrcs[i] =
+        static_cast<uint32_t>(ReadLittleEndian(bytes, kEntryCrcsOffset + 4 * i, 4));
   return header;
 }
 

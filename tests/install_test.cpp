@@ -616,7 +616,7 @@ class OneFileInstallTest : public InstallTest {
   }
   void Change(uint64_t offset, uint64_t value, int size) {
     std::string bytes = ReadFile(setupFile);
-    for (int i = 0; i < size; ++i) bytes.at(offset + i) = static_cast<char>(value >> (8 * i));
+    testsupport::PutLittleEndian(bytes, offset, value, size);
     testsupport::WriteFile(setupFile, bytes);
   }
   void Flip(uint64_t offset) { Change(offset, ReadFile(setupFile).at(offset) ^ 0x01, 1); }

@@ -33,10 +33,6 @@ std::wstring operator/(const std::wstring& folder, std::wstring_view name) {
   return folder + L"\\" + std::wstring(name);
 }
 
-void Put(std::string& bytes, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
-}
-
 // A PE32+ file of `size` bytes that ends with its image: headers up to 0x200, then one
 // section's raw data.
 constexpr size_t kOptionalHeader = 64 + 24;
@@ -46,16 +42,16 @@ std::string LauncherImage(size_t size) {
   std::memset(pe.data(), 0, 0x200);
   pe[0] = 'M';
   pe[1] = 'Z';
-  Put(pe, 60, 64, 4);
+  testsupport::PutLittleEndian(pe, 60, 64, 4);
   std::memcpy(&pe[64], "PE\0\0", 4);
-  Put(pe, 64 + 6, 1, 2);     // one section
-  Put(pe, 64 + 20, 240, 2);  // the optional header with 16 directories
-  Put(pe, kOptionalHeader, 0x20B, 2);
-  Put(pe, kOptionalHeader + 60, 0x200, 4);  // SizeOfHeaders
-  Put(pe, kOptionalHeader + 108, 16, 4);
+  testsupport::PutLittleEndian(pe, 64 + 6, 1, 2);     // one section
+  testsupport::PutLittleEndian(pe, 64 + 20, 240, 2);  // the optional header with 16 directories
+  testsupport::PutLittleEndian(pe, kOptionalHeader, 0x20B, 2);
+  testsupport::PutLittleEndian(pe, kOptionalHeader + 60, 0x200, 4);  // SizeOfHeaders
+  testsupport::PutLittleEndian(pe, kOptionalHeader + 108, 16, 4);
   const size_t section = kOptionalHeader + 240;
-  Put(pe, section + 16, static_cast<uint32_t>(size - 0x200), 4);
-  Put(pe, section + 20, 0x200, 4);
+  testsupport::PutLittleEndian(pe, section + 16, static_cast<uint32_t>(size - 0x200), 4);
+  testsupport::PutLittleEndian(pe, section + 20, 0x200, 4);
   return pe;
 }
 
@@ -186,8 +182,8 @@ TEST_F(OneFileBuildTest, RefusesUnfitLaunchersAndTooLargePackagesWritingNothing)
   const std::wstring refused =
       L"Файл \"" + templatePath + L"\" нельзя взять для одного файла установки: ";
   std::string signedLauncher = LauncherImage(1024) + std::string(16, 'S');
-  Put(signedLauncher, kSecurityEntry, 1024, 4);
-  Put(signedLauncher, kSecurityEntry + 4, 16, 4);
+  testsupport::PutLittleEndian(signedLauncher, kSecurityEntry, 1024, 4);
+  testsupport::PutLittleEndian(signedLauncher, kSecurityEntry + 4, 16, 4);
   const struct {
     const char* what;
     std::string launcher;

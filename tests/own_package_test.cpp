@@ -28,16 +28,12 @@ std::wstring ShippedLauncher() {
   return platform::FullPath(testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.dat"));
 }
 
-void Put(std::string& bytes, uint64_t offset, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes.at(offset + i) = static_cast<char>(value >> (8 * i));
-}
-
 // A file whose security directory names `size` bytes at `offset`.
 void NameCertificate(std::string& file, uint64_t offset, uint64_t size) {
   const auto layout = package::PeLayoutOf(std::as_bytes(std::span(file).first(4096)));
   ASSERT_TRUE(layout);
-  Put(file, layout->securityEntryOffset, offset, 4);
-  Put(file, layout->securityEntryOffset + 4, size, 4);
+  testsupport::PutLittleEndian(file, layout->securityEntryOffset, offset, 4);
+  testsupport::PutLittleEndian(file, layout->securityEntryOffset + 4, size, 4);
 }
 
 // A certificate table of `size` bytes appended at the file's end, named by the directory.
@@ -87,9 +83,10 @@ class OwnPackageTest : public ::testing::Test {
   // A header field changed, and the header's CRC made right again.
   std::string Lying(uint64_t field, uint64_t value, int size) const {
     std::string bytes = good;
-    Put(bytes, layout.header + field, value, size);
+    testsupport::PutLittleEndian(bytes, layout.header + field, value, size);
     const uint64_t crcAt = layout.setupIni - 4;
-    Put(bytes, crcAt, package::Crc32c(0, bytes.data() + layout.header, crcAt - layout.header), 4);
+    testsupport::PutLittleEndian(
+        bytes, crcAt, package::Crc32c(0, bytes.data() + layout.header, crcAt - layout.header), 4);
     return bytes;
   }
 

@@ -154,6 +154,10 @@ std::wstring ReadWideFile(const std::wstring& path) {
   return text;
 }
 
+void PutLittleEndian(std::string& bytes, uint64_t offset, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.at(offset + i) = static_cast<char>(value >> (8 * i));
+}
+
 std::string Pattern(size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   unsigned state = seed * 2654435761u + 1;

@@ -38,6 +38,9 @@ std::wstring ReadWideFile(const std::wstring& path);
 void MakeLongFile(const std::wstring& path, int64_t size);
 // `size` bytes of a pattern that differs from block to block.
 std::string Pattern(size_t size, unsigned seed = 1);
+// Sets the `size` bytes at `offset` to `value`, lowest byte first, as PE and one-file headers
+// store their fields.
+void PutLittleEndian(std::string& bytes, uint64_t offset, uint64_t value, int size);
 // Folder links in it are removed, not followed.
 void RemoveTree(const std::wstring& path);
 // The names of the files (not folders) in a folder, sorted; none when it does not exist.
