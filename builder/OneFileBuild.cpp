@@ -69,10 +69,6 @@ void Write(platform::FileStream& file, std::string_view bytes) {
   file.WriteBuffer(bytes.data(), bytes.size());
 }
 
-uint32_t CrcOf(std::string_view bytes) {
-  return package::Crc32c(0, bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 std::optional<std::wstring> OneFileLauncherProblem(std::span<const std::byte> launcher,
@@ -113,9 +109,9 @@ void WriteOneFile(const std::wstring& path, const OneFileSources& sources,
       .readMeSize = sources.readMe.value_or("").size(),
       .licenseSize = sources.license.value_or("").size(),
       .dataSize = static_cast<uint64_t>(dataSize),
-      .setupIniCrc = CrcOf(sources.setupIni),
-      .readMeCrc = CrcOf(sources.readMe.value_or("")),
-      .licenseCrc = CrcOf(sources.license.value_or("")),
+      .setupIniCrc = package::Crc32cOf(sources.setupIni),
+      .readMeCrc = package::Crc32cOf(sources.readMe.value_or("")),
+      .licenseCrc = package::Crc32cOf(sources.license.value_or("")),
       .entryCrcs = {},
   };
   if (dataSize < 0 ||

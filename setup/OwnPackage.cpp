@@ -19,10 +19,6 @@ void ReadAt(platform::FileStream& file, uint64_t offset, Bytes& bytes) {
   file.ReadBuffer(bytes.data(), bytes.size());
 }
 
-uint32_t CrcOf(std::string_view bytes) {
-  return package::Crc32c(0, bytes.data(), bytes.size());
-}
-
 // Only the certificate table that the security directory names follows `end`: at the next
 // multiple of 8, up to the file's end.
 bool OnlySignatureAfter(const package::PeLayout& pe, uint64_t end, uint64_t fileSize) {
@@ -75,8 +71,8 @@ std::optional<OneFilePackage> Read(platform::FileStream& file) {
   std::string setupIni = texts.substr(0, h.setupIniSize);
   std::string readMe = texts.substr(h.setupIniSize, h.readMeSize);
   std::string license = texts.substr(h.setupIniSize + h.readMeSize);
-  if (CrcOf(setupIni) != h.setupIniCrc || CrcOf(readMe) != h.readMeCrc ||
-      CrcOf(license) != h.licenseCrc)
+  if (package::Crc32cOf(setupIni) != h.setupIniCrc || package::Crc32cOf(readMe) != h.readMeCrc ||
+      package::Crc32cOf(license) != h.licenseCrc)
     throw damaged;
   const int64_t dataOffset = static_cast<int64_t>(partsAt + texts.size());
   const bool hasReadMe = h.hasReadMe, hasLicense = h.hasLicense;

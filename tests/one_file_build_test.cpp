@@ -55,10 +55,6 @@ std::string LauncherImage(size_t size) {
   return pe;
 }
 
-uint32_t CrcOf(std::string_view bytes) {
-  return package::Crc32c(0, bytes.data(), bytes.size());
-}
-
 class OneFileBuildTest : public ::testing::Test {
  protected:
   OneFileBuildTest() { WriteFile(start / L"Parcelo.dat", kLauncher); }
@@ -139,12 +135,12 @@ TEST_F(OneFileBuildTest, HoldsTheFolderPackagesFilesBehindTheLauncher) {
   EXPECT_EQ(header->readMeSize, readMe.size());
   EXPECT_EQ(header->licenseSize, 0u);
   EXPECT_EQ(header->dataSize, data.size());
-  EXPECT_EQ(header->setupIniCrc, CrcOf(setupIni));
-  EXPECT_EQ(header->readMeCrc, CrcOf(readMe));
+  EXPECT_EQ(header->setupIniCrc, package::Crc32cOf(setupIni));
+  EXPECT_EQ(header->readMeCrc, package::Crc32cOf(readMe));
   EXPECT_EQ(header->licenseCrc, 0u);
   std::vector<uint32_t> entryCrcs;
   for (const package::FileEntry& entry : project.entries)
-    entryCrcs.push_back(CrcOf(ReadFile(package::SourcePath(entry))));
+    entryCrcs.push_back(package::Crc32cOf(ReadFile(package::SourcePath(entry))));
   EXPECT_EQ(header->entryCrcs, entryCrcs);
 
   const std::string parts = setupIni + readMe + data;

@@ -17,10 +17,6 @@ namespace {
 
 namespace ini = package::ini;
 
-uint32_t CrcOf(std::string_view bytes) {
-  return package::Crc32c(0, bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 std::string ReadLauncher(const std::wstring& path) {
@@ -47,9 +43,9 @@ OneFileLayout MakeOneFileSetup(const std::wstring& launcher, const std::wstring&
   header.readMeSize = readMe.size();
   header.licenseSize = license.size();
   header.dataSize = static_cast<uint64_t>(data.Size());
-  header.setupIniCrc = CrcOf(setupIni);
-  header.readMeCrc = CrcOf(readMe);
-  header.licenseCrc = CrcOf(license);
+  header.setupIniCrc = package::Crc32cOf(setupIni);
+  header.readMeCrc = package::Crc32cOf(readMe);
+  header.licenseCrc = package::Crc32cOf(license);
   const package::IniReader reader(packageFolder + L"\\" + package::kSetupIniName);
   const int count = std::stoi(reader.ReadString(ini::kData, ini::kFileCount, L"0"));
 
