@@ -141,7 +141,8 @@ void WriteFile(const std::wstring& path, std::string_view bytes) {
 }
 
 std::string ReadFile(const std::wstring& path) {
-  auto file = platform::FileStream::OpenRead(path);
+  // Shared: parallel tests read the shipped programs at the same time.
+  auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
