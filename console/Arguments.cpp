@@ -51,7 +51,7 @@ const wchar_t kHelpText[] =
     L"\r"
     L"Вид установки (в папке, SFX - RAR архив или один файл) берётся из проекта,\r"
     L"если не указан --one-file или --folder.\r"
-    L"Parcelo.dat и setup.ico берутся из папки parcelo-build.exe.\r"
+    L"Parcelo.dat и setup.ico берутся из папки самой программы parcelo-build.\r"
     L"\r"
     L"Коды завершения: 0 - установочная программа создана, 1 - проект не принят,\r"
     L"2 - ошибка файлов или WinRAR, 64 - неверные параметры.";
