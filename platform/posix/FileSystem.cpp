@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <mntent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -228,16 +231,30 @@ std::wstring FindIgnoringCase(const std::wstring& path, bool& several) {
   return found;
 }
 
-// POSIX has no drives: C: stands for the root file system, the one drive there is.
+// POSIX has no drives: C: is the one drive there is, and stands for every mounted file system.
 bool DriveRootExists(int drive) {
   return drive == 3;
 }
 
+// The room of the mounted file system that has the most, as the drive with the most stands for
+// all on Windows: an output on a large mount beside a small root is not refused. Mount points
+// of autofs are passed over, since asking one mounts what it stands for.
 int64_t DiskFree(int drive) {
   if (drive != 3) return -1;
-  struct statvfs status;
-  if (statvfs("/", &status) != 0) return -1;
-  return static_cast<int64_t>(status.f_bavail) * static_cast<int64_t>(status.f_frsize);
+  int64_t best = -1;
+  const auto consider = [&best](const char* folder) {
+    struct statvfs status;
+    if (statvfs(folder, &status) == 0)
+      best = std::max(
+          best, static_cast<int64_t>(status.f_bavail) * static_cast<int64_t>(status.f_frsize));
+  };
+  consider("/");
+  if (FILE* mounts = setmntent("/proc/self/mounts", "r")) {
+    while (const mntent* mount = getmntent(mounts))
+      if (std::string_view(mount->mnt_type) != "autofs") consider(mount->mnt_dir);
+    endmntent(mounts);
+  }
+  return best;
 }
 
 std::wstring IncludeTrailingBackslash(std::wstring_view path) {

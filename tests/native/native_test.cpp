@@ -1,6 +1,8 @@
 // The part that runs on Linux too, on Linux: the platform layer's POSIX side, the scan's order,
 // links and names, and the shipped parcelo-build started as a build script starts it.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,6 +189,23 @@ TEST(NativeFiles, AnOpenerOpensFilesInTurnAsOpenReadDoes) {
       EXPECT_NE(plain, 0u);
     }
   }
+}
+
+// C: stands for every mounted file system: a large mount beside a small root gives its room.
+TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
+  TempFolder temp;
+  const int64_t large = int64_t{1} << 50;
+  const std::string options = "size=" + std::to_string(large);
+  if (mount("tmpfs", temp.Path().c_str(), "tmpfs", 0, options.c_str()) != 0)
+    GTEST_SKIP() << "no right to mount a file system here";
+  struct statvfs root;
+  ASSERT_EQ(statvfs("/", &root), 0);
+  ASSERT_LT(static_cast<int64_t>(root.f_bavail) * static_cast<int64_t>(root.f_frsize), large);
+  const int64_t free = platform::DiskFree(3);
+  umount2(temp.Path().c_str(), MNT_DETACH);
+  EXPECT_GE(free, large);
+  EXPECT_EQ(platform::DiskFree(4), -1);
+  EXPECT_FALSE(platform::DriveRootExists(4));
 }
 
 TEST(NativeScan, FollowsLinksMeasuresTargetsAndStopsAtLoops) {

@@ -259,11 +259,18 @@ ChildProcess::ChildProcess(const std::wstring& exe, std::wstring_view arguments,
     startup.hStdError = options.standardError;
   }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, redirected,
-                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                      options.currentDirectory.empty() ? nullptr : options.currentDirectory.c_str(),
-                      &startup, &info))
-    throw DriverError("cannot start " + Utf8(exe) + ": " + LastErrorText());
+  const auto start = [&] {
+    return CreateProcessW(
+        exe.c_str(), commandLine.data(), nullptr, nullptr, redirected, CREATE_UNICODE_ENVIRONMENT,
+        environment.data(),
+        options.currentDirectory.empty() ? nullptr : options.currentDirectory.c_str(), &startup,
+        &info);
+  };
+  // Wine on a loaded machine now and then refuses a start with ERROR_INTERNAL_ERROR; no process
+  // was made and nothing of the program has run, so the start gets one more try.
+  bool started = start();
+  if (!started && GetLastError() == ERROR_INTERNAL_ERROR) started = start();
+  if (!started) throw DriverError("cannot start " + Utf8(exe) + ": " + LastErrorText());
   CloseHandle(info.hThread);
   process_ = info.hProcess;
   id_ = info.dwProcessId;
