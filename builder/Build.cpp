@@ -98,9 +98,11 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
   return SameText(platform::FullPath(a), platform::FullPath(b));
 }
 
+// Asked for every entry: a plain search from the end, where find_last_of would look each
+// character up in its set.
 std::wstring_view NamePart(std::wstring_view path) {
-  const size_t cut = path.find_last_of(L"\\/");
-  return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+  const auto separator = std::find_if(path.rbegin(), path.rend(), platform::IsPathSeparator);
+  return path.substr(static_cast<size_t>(path.rend() - separator));
 }
 
 // Files of the output folder that the build writes, or that the archiver step writes and

@@ -123,7 +123,7 @@ bool FileList::Append(const std::wstring& path, std::wstring relativeName,
                               std::to_wstring(package::CodePageNumber()));
     return false;
   }
-  entries_.push_back({std::move(relativeName), sourceFolder, std::to_wstring(size)});
+  entries_.push_back({std::move(relativeName), sourceFolder, platform::DecimalText(size)});
   rowAdds_.push_back(static_cast<uint32_t>(adds_.size() - 1));
   totalSize_ += size;
   return true;

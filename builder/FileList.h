@@ -42,7 +42,9 @@ class FileList {
   int EntryCount() const { return static_cast<int>(entries_.size()); }
   // The sum of all sizes, kept as rows come and go.
   int64_t TotalSize() const { return totalSize_; }
-  const std::vector<package::FileEntry>& Entries() const { return entries_; }
+  const std::vector<package::FileEntry>& Entries() const& { return entries_; }
+  // The rows of a list that is done with, without copying each.
+  std::vector<package::FileEntry> Entries() && { return std::move(entries_); }
   const package::FileEntry& Entry(int row) const { return entries_[static_cast<size_t>(row)]; }
 
   // A file picked in the open dialog: its bare name below the folder that holds it, measured

@@ -44,11 +44,12 @@ void CopyPayload(std::span<const package::FileEntry> entries, int64_t totalSize,
     progress.SetFileBar(package::Percent(position, length));
     progress.ProcessMessages();
   };
+  platform::FileOpener sources;
   for (const package::FileEntry& entry : entries) {
     progress.SetFileName(entry.relativeName);
     progress.ProcessMessages();
     const std::wstring path = package::SourcePath(entry);
-    auto source = platform::FileStream::OpenRead(path);
+    auto source = sources.OpenRead(path);
     // setup.ini already promises the listed size; other bytes would shift every later entry.
     const int64_t listedSize = package::StrToInt(entry.sizeText);
     const int64_t actualSize = source.Size();

@@ -1,5 +1,7 @@
 #include "console/ConsoleBuild.h"
 
+#include <utility>
+
 #include "builder/Build.h"
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
@@ -111,7 +113,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ErrorText(error));
     return kExitFailed;
   }
-  return BuildProject(builder::ProjectOf(project, list.Entries(), {}), output);
+  return BuildProject(builder::ProjectOf(project, std::move(list).Entries(), {}), output);
 }
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,

@@ -40,6 +40,7 @@ class FileStream final : public Stream {
   void Commit();
 
  private:
+  friend class FileOpener;
   FileStream(std::wstring path, FileHandle handle)
       : path_(std::move(path)), handle_(std::move(handle)) {}
 
@@ -49,6 +50,20 @@ class FileStream final : public Stream {
   // The length of a file opened for reading where the open learnt it (POSIX, whose check
   // that it is no folder asks for it): a read-only stream's Size() then asks nothing more.
   int64_t openedSize_ = -1;
+};
+
+// Opens files for reading one after another, as FileStream::OpenRead does with Exclusive. On
+// POSIX a file opens relative to its folder, which stays open while the files that follow are
+// in it, so that the system does not walk the whole path again for each of many small files;
+// on Windows each file opens by its path.
+class FileOpener {
+ public:
+  // Throws FileOpenError.
+  FileStream OpenRead(const std::wstring& path);
+
+ private:
+  std::wstring folderPath_;  // the folder of the file opened last (POSIX)
+  FileHandle folder_;        // that folder, when it could be opened
 };
 
 }  // namespace platform

@@ -22,9 +22,9 @@ namespace {
 constexpr size_t kMaxTransfer = 1u << 30;
 
 // A folder opens for reading on POSIX; the programs, as Windows, take files only. `size` gets
-// the file's length.
-FileHandle Open(const std::wstring& path, int flags, int64_t& size) {
-  FileHandle file(open(PosixPath(path).c_str(), flags | O_CLOEXEC, 0666));
+// the file's length. A relative path is taken from the folder `at`.
+FileHandle Open(int at, const std::string& path, int flags, int64_t& size) {
+  FileHandle file(openat(at, path.c_str(), flags | O_CLOEXEC, 0666));
   struct stat status;
   if (file && fstat(static_cast<int>(file.Get()), &status) == 0) {
     size = status.st_size;
@@ -34,6 +34,10 @@ FileHandle Open(const std::wstring& path, int flags, int64_t& size) {
     }
   }
   return file;
+}
+
+FileHandle Open(const std::wstring& path, int flags, int64_t& size) {
+  return Open(AT_FDCWD, PosixPath(path), flags, size);
 }
 
 int Descriptor(const FileHandle& handle) {
@@ -46,6 +50,26 @@ int Descriptor(const FileHandle& handle) {
 FileStream FileStream::OpenRead(const std::wstring& path, Sharing) {
   int64_t size = -1;
   FileHandle handle = Open(path, O_RDONLY, size);
+  if (!handle) throw FileOpenError(path, errno);
+  FileStream stream(path, std::move(handle));
+  stream.openedSize_ = size;
+  return stream;
+}
+
+FileStream FileOpener::OpenRead(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return FileStream::OpenRead(path);
+  const std::wstring_view folder = std::wstring_view(path).substr(0, cut);
+  if (folder != folderPath_) {
+    folderPath_ = folder;
+    const std::string folderPath = cut == 0 ? "/" : PosixPath(folder);
+    folder_.Reset(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  // A folder that cannot be opened: the file's own open tells why.
+  if (!folder_) return FileStream::OpenRead(path);
+  const std::string name = PosixPath(std::wstring_view(path).substr(cut + 1));
+  int64_t size = -1;
+  FileHandle handle = Open(Descriptor(folder_), name, O_RDONLY, size);
   if (!handle) throw FileOpenError(path, errno);
   FileStream stream(path, std::move(handle));
   stream.openedSize_ = size;

@@ -37,8 +37,25 @@ bool IsDotName(const char* name) {
 
 struct Found {
   FolderEntry entry;
-  std::wstring key;  // the name in upper case, which orders the entries
+  // The name in upper case and in UTF-16 units, whose ordinal order is CompareText's: sorting
+  // compares the keys as they stand, without folding each character again.
+  std::u16string key;
 };
+
+std::u16string SortKey(std::wstring_view name) {
+  std::u16string key;
+  key.reserve(name.size());
+  for (const wchar_t c : UpperCased(name)) {
+    const auto code = static_cast<uint32_t>(c);
+    if (code <= 0xFFFF) {
+      key += static_cast<char16_t>(code);
+    } else {
+      key += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      key += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return key;
+}
 
 }  // namespace
 
@@ -71,16 +88,16 @@ ErrorCode ListFolder(const std::wstring& folder,
       if (entry.link && fstatat(at, next->d_name, &target, 0) == 0)
         entry.folder = S_ISDIR(target.st_mode);
     }
-    item.key = UpperCased(entry.name);
+    item.key = SortKey(entry.name);
     entries.push_back(std::move(item));
   }
   // Names equal but for their case keep one order: their bytes'.
   std::sort(entries.begin(), entries.end(), [](const Found& a, const Found& b) {
-    const int order = CompareText(a.key, b.key);
+    const int order = a.key.compare(b.key);
     return order != 0 ? order < 0 : a.entry.name < b.entry.name;
   });
   for (size_t i = 1; i < entries.size(); ++i) {
-    if (CompareText(entries[i - 1].key, entries[i].key) != 0) continue;
+    if (entries[i - 1].key != entries[i].key) continue;
     entries[i - 1].entry.caseTwin = true;
     entries[i].entry.caseTwin = true;
   }

@@ -39,6 +39,10 @@ FileStream FileStream::OpenRead(const std::wstring& path, Sharing sharing) {
   return FileStream(path, std::move(handle));
 }
 
+FileStream FileOpener::OpenRead(const std::wstring& path) {
+  return FileStream::OpenRead(path);
+}
+
 FileStream FileStream::OpenReadWrite(const std::wstring& path) {
   FileHandle handle(Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
   if (!handle) throw FileOpenError(path, GetLastError());

@@ -152,6 +152,45 @@ TEST(NativeFiles, StreamsFoldersAndAtomicReplace) {
   EXPECT_EQ(platform::FullPath(L"/x/./y\\..\\z\\"), L"/x/z/");
 }
 
+// The opener keeps the folder of the file before: files of other folders in turn still open
+// as themselves, and what cannot be opened is refused as OpenRead refuses it.
+TEST(NativeFiles, AnOpenerOpensFilesInTurnAsOpenReadDoes) {
+  TempFolder temp;
+  Write(temp / "a/1.txt", "a1");
+  Write(temp / "a/2.txt", "a2");
+  Write(temp / "b/1.txt", "b1");
+  fs::create_directories(temp / "a/sub");
+  const std::wstring root = Wide(temp.Path());
+  platform::FileOpener opener;
+  for (const char* name : {"a\\1.txt", "a/2.txt", "b\\1.txt", "a\\1.txt"}) {
+    std::wstring path;
+    platform::FromUtf8(name, path);
+    auto stream = opener.OpenRead(root + L"\\" + path);
+    std::string bytes(2, '\0');
+    ASSERT_EQ(stream.Size(), 2) << name;
+    stream.ReadBuffer(bytes.data(), 2);
+    EXPECT_EQ(bytes, std::string(1, name[0]) + name[2]) << name;
+  }
+  // A missing file, a file of a missing folder, a folder.
+  for (const wchar_t* name : {L"\\a\\none.txt", L"\\none\\1.txt", L"\\a\\sub"}) {
+    const std::wstring path = root + name;
+    platform::ErrorCode plain = 0;
+    try {
+      platform::FileStream::OpenRead(path);
+    } catch (const platform::FileOpenError& error) {
+      plain = error.Code();
+    }
+    try {
+      opener.OpenRead(path);
+      ADD_FAILURE() << platform::ToUtf8(path);
+    } catch (const platform::FileOpenError& error) {
+      EXPECT_EQ(error.Subject(), path);
+      EXPECT_EQ(error.Code(), plain) << platform::ToUtf8(path);
+      EXPECT_NE(plain, 0u);
+    }
+  }
+}
+
 // C: stands for every mounted file system: a large mount beside a small root gives its room.
 TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
   TempFolder temp;
