@@ -123,6 +123,24 @@ class SetupWindow : public ::testing::Test {
     if (readMe) WriteText(L"ReadMe.txt", L"Прочти меня");
   }
 
+  // A package whose data.dat holds big.bin (449999 bytes of x) and one byte of a second entry,
+  // last.bin or, when `failing`, one whose name escapes the target; the launcher on its ready
+  // page with the target typed in.
+  static constexpr size_t kBigSize = 449999;
+  TForm1& ReadyWithABigEntry(bool failing) {
+    WritePackage(false, false);
+    WriteIni(
+        L"[Data]\r\nFileCount=2\r\nFileSize=450000\r\n[Files]\r\nFileName1=big.bin\r\n"
+        L"FileSize1=449999\r\nFileName2=" +
+        std::wstring(failing ? L"..\\escape.bin" : L"last.bin") + L"\r\nFileSize2=1\r\n");
+    testsupport::WriteFile(Pkg(L"data.dat"), std::string(kBigSize + 1, 'x'));
+    TForm1& f = Start();
+    f.Button3.Click();
+    Type(f.Edit1, dir / L"target");
+    f.Button3.Click();
+    return f;
+  }
+
   // The launcher started in the package folder.
   TForm1& Start(setup::FreeSpaceLine::ShareQuery askShare = setup::ShareFree) {
     return StartIn(dir.Path(), std::move(askShare));
@@ -977,23 +995,14 @@ TEST_F(SetupWindow, CloseDuringTheInstallation) {
     SCOPED_TRACE(failing ? "failing run" : "complete run");
     dialogs.Clear();
     if (failing) dialogs.AnswerMessageBox(IDOK);
-    WritePackage(false, false);
-    std::string data(450000, 'x');
-    WriteIni(L"[Data]\r\nFileCount=2\r\nFileSize=" + std::to_wstring(data.size()) +
-             L"\r\n[Files]\r\nFileName1=big.bin\r\nFileSize1=449999\r\nFileName2=" +
-             (failing ? L"..\\escape.bin" : L"last.bin") + L"\r\nFileSize2=1\r\n");
-    testsupport::WriteFile(Pkg(L"data.dat"), data);
-    TForm1& f = Start();
-    f.Button3.Click();
-    Type(f.Edit1, dir / L"target");
-    f.Button3.Click();
+    TForm1& f = ReadyWithABigEntry(failing);
     ASSERT_EQ(f.PageNumber(), 5);
     PostMessageW(f.Handle(), WM_CLOSE, 0, 0);
     // The run's first servicing of the queue then looks at it, whatever the throttle.
     Sleep(static_cast<DWORD>(ui::kMessageIntervalMs) + 5);
     f.Button3.Click();
     EXPECT_TRUE(f.Destroyed());
-    EXPECT_EQ(ReadFile(dir / L"target\\big.bin"), data.substr(0, 449999));
+    EXPECT_EQ(ReadFile(dir / L"target\\big.bin"), std::string(kBigSize, 'x'));
     EXPECT_EQ(f.InstallationFailed(), failing);
     if (failing) {
       ASSERT_EQ(Boxes().size(), 1u) << "the error is reported before the end";
@@ -1042,16 +1051,7 @@ TEST_F(SetupWindow, CloseDuringAFailingInstallationWaitsForTheErrorBox) {
   for (bool inTheBox : {false, true}) {
     SCOPED_TRACE(inTheBox ? "close while the box is up" : "close in the run");
     dialogs.Clear();
-    WritePackage(false, false);
-    const std::string data(450000, 'x');
-    WriteIni(
-        L"[Data]\r\nFileCount=2\r\nFileSize=450000\r\n[Files]\r\nFileName1=big.bin\r\n"
-        L"FileSize1=449999\r\nFileName2=..\\escape.bin\r\nFileSize2=1\r\n");
-    testsupport::WriteFile(Pkg(L"data.dat"), data);
-    TForm1& f = Start();
-    f.Button3.Click();
-    Type(f.Edit1, dir / L"target");
-    f.Button3.Click();
+    TForm1& f = ReadyWithABigEntry(true);
     ASSERT_EQ(f.PageNumber(), 5);
     bool gone = true;
     dialogs.AnswerMessageBox([&](const testsupport::ShownDialog&) {
@@ -1072,7 +1072,7 @@ TEST_F(SetupWindow, CloseDuringAFailingInstallationWaitsForTheErrorBox) {
     EXPECT_FALSE(gone) << "the box went with its window";
     EXPECT_TRUE(f.Destroyed()) << "the close asked for acts after the answer";
     EXPECT_TRUE(f.InstallationFailed());
-    EXPECT_EQ(ReadFile(dir / L"target\\big.bin"), data.substr(0, 449999));
+    EXPECT_EQ(ReadFile(dir / L"target\\big.bin"), std::string(kBigSize, 'x'));
     End();
     testsupport::RemoveTree(dir / L"target");
   }
