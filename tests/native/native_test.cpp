@@ -460,3 +460,32 @@ TEST(NativeCodePage, IconvReadsEveryByteAsWindows) {
   }
   EXPECT_EQ(pages, 10);
 }
+
+// Windows' upper and lower case of every UTF-16 unit that changes, as platform_tests wrote them
+// under Wine ("upper 00E0 00C0"); every other unit stays.
+TEST(NativeText, CaseOfEveryUnitAsWindows) {
+  std::ifstream table(std::string(PARCELO_SOURCE_DIR) + "/tests/native/windows-case.txt");
+  ASSERT_TRUE(table) << "the table of Windows";
+  std::vector<unsigned> upper(0x10000), lower(0x10000);
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) upper[unit] = lower[unit] = unit;
+  std::string name;
+  unsigned unit = 0, mapped = 0;
+  while (table >> name >> std::hex >> unit >> mapped >> std::dec)
+    (name == "upper" ? upper : lower).at(unit) = mapped;
+  int differing = 0;
+  for (unit = 0; unit <= 0xFFFF; ++unit) {
+    const std::wstring one(1, static_cast<wchar_t>(unit));
+    const auto up = static_cast<unsigned>(platform::UpperCased(one)[0]);
+    const auto down = static_cast<unsigned>(platform::LowerCased(one)[0]);
+    if (up != upper[unit] || down != lower[unit]) {
+      if (++differing <= 10)
+        ADD_FAILURE() << std::hex << "U+" << unit << ": upper " << up << " for " << upper[unit]
+                      << ", lower " << down << " for " << lower[unit];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The order of a listing follows: µ, which stays, sorts before à as under Wine.
+  EXPECT_LT(platform::CompareText(L"\u00B5", L"\u00E0"), 0);
+  EXPECT_TRUE(platform::SameText(L"\u03C2", L"\u03C2"));
+  EXPECT_FALSE(platform::SameText(L"\u03C2", L"\u03A3")) << "the final sigma stays";
+}
