@@ -12,7 +12,7 @@
 #include "builder/Create2.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "tests/support/ConsoleRun.h"
 #include "tests/support/FakeRar.h"
 #include "tests/support/ScriptedDialogs.h"

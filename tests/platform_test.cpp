@@ -180,8 +180,8 @@ TEST(Text, CaseTablesAreTheKeptOnes) {
       const wchar_t ours = (upper ? platform::UpperCased(one) : platform::LowerCased(one))[0];
       if (other != mapped || ours != mapped) {
         if (++disagreeing <= 10)
-          ADD_FAILURE() << (upper ? "upper " : "lower ") << std::hex << unit << ": " << unsigned(mapped)
-                        << " " << unsigned(other) << " " << unsigned(ours);
+          ADD_FAILURE() << (upper ? "upper " : "lower ") << std::hex << unit << ": "
+                        << unsigned(mapped) << " " << unsigned(other) << " " << unsigned(ours);
       }
       if (mapped != c) add(upper ? "upper" : "lower", unit, mapped);
     }

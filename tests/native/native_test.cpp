@@ -1,7 +1,9 @@
 // The part that runs on Linux too, on Linux: the platform layer's POSIX side, the scan's order,
 // links and names, and the shipped parcelo-build started as a build script starts it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "package/AnsiText.h"
+#include "package/IniReader.h"
+#include "package/SetupIni.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/FileStream.h"
@@ -47,6 +51,12 @@ class TempFolder {
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A literal's bytes, its zeros among them.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
 }
 
 std::string Read(const fs::path& path) {
@@ -192,6 +202,44 @@ TEST(NativeFiles, AnOpenerOpensFilesInTurnAsOpenReadDoes) {
 }
 
 // C: stands for every mounted file system: a large mount beside a small root gives its room.
+// What the launcher's reader of setup.ini takes from the platform on POSIX: the file's bytes in
+// either UTF-16 order or the code page, its stamp, and a missing file told from one that
+// cannot be read (every key then gives the bare default, unquoted only for a missing file).
+TEST(NativeIniReader, ReadsRefreshesAndTellsMissingFromUnreadable) {
+  TempFolder temp;
+  const auto read = [&](const std::string& name) {
+    return package::IniReader(Wide(temp / name)).ReadString(L"Main", L"A", L"'def'");
+  };
+  Write(temp / "ansi.ini", "[main]\r\na = \xCF\xF0\xE8\xE2\xE5\xF2\r\n");
+  Write(temp / "le.ini", Bytes("\xFF\xFE[\0M\0]\0\n\0A\0=\0\x16\x04"));
+  Write(temp / "be.ini", Bytes("\xFE\xFF\0[\0M\0]\0\n\0A\0=\x04\x16"));
+  Write(temp / "pair.ini", Bytes("\xFF\xFE[\0M\0]\0\n\0A\0=\0\x3D\xD8\x00\xDE"));
+  mkdir((temp / "folder.ini").c_str(), 0755);
+  ASSERT_EQ(mkfifo((temp / "pipe.ini").c_str(), 0644), 0);
+  EXPECT_EQ(read("ansi.ini"), L"Привет");
+  EXPECT_EQ(package::IniReader(Wide(temp / "le.ini")).ReadString(L"m", L"a", L""), L"Ж");
+  EXPECT_EQ(package::IniReader(Wide(temp / "be.ini")).ReadString(L"m", L"a", L""), L"Ж");
+  EXPECT_EQ(package::IniReader(Wide(temp / "pair.ini")).ReadString(L"m", L"a", L""), L"\U0001F600");
+  EXPECT_EQ(read("missing.ini"), L"def");
+  EXPECT_EQ(read("no folder/setup.ini"), L"'def'");
+  EXPECT_EQ(read("folder.ini"), L"'def'");
+  EXPECT_EQ(read("pipe.ini"), L"'def'") << "never waits for a writer";
+
+  const std::wstring path = Wide(temp / "setup.ini");
+  package::IniReader reader(path);
+  EXPECT_FALSE(reader.Refresh());
+  Write(temp / "setup.ini", "[Main]\r\nA=1\r\n");
+  EXPECT_EQ(reader.ReadString(L"Main", L"A", L"0"), L"0") << "read once until refreshed";
+  EXPECT_TRUE(reader.Refresh());
+  EXPECT_EQ(reader.ReadString(L"Main", L"A", L"0"), L"1");
+  EXPECT_FALSE(reader.Refresh());
+  Write(temp / "setup.ini", "[Main]\r\nA=2\r\n");  // the same size, another time
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+  utimensat(AT_FDCWD, (temp / "setup.ini").c_str(), times, 0);
+  EXPECT_TRUE(reader.Refresh());
+  EXPECT_EQ(reader.ReadString(L"Main", L"A", L"0"), L"2");
+}
+
 TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
   TempFolder temp;
   const int64_t large = int64_t{1} << 50;
@@ -307,6 +355,15 @@ TEST(NativeConsole, BuildsAPackageBesideWhichItFindsTheLauncher) {
   EXPECT_NE(ini.find("FileName1=app.exe\r\nFileSize1=200000\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("FileName2=\xC4\xE0\xED\xED\xFB\xE5\\readme.txt\r\n"), std::string::npos)
       << ini;
+  // Read back as the launcher reads it, the names' letter case aside.
+  namespace keys = package::ini;
+  const package::IniReader reader(Wide(temp / "out/setup.ini"));
+  EXPECT_EQ(reader.ReadString(L"MAIN", keys::kProgName, L""), L"Атлас");
+  EXPECT_EQ(reader.ReadString(keys::kMain, keys::kDefaultPath, L""), L"C:\\Program Files\\Atlas");
+  EXPECT_EQ(reader.ReadString(keys::kMain, keys::kUseLicense, keys::kDefaultFlag), L"-1");
+  EXPECT_EQ(reader.ReadString(keys::kData, keys::kFileCount, keys::kDefaultFileCount), L"2");
+  EXPECT_EQ(reader.ReadString(keys::kFiles, L"filename2", L""), L"Данные\\readme.txt");
+  EXPECT_EQ(reader.ReadString(keys::kFiles, keys::FileNameKey(3), L"none"), L"none");
 }
 
 TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
