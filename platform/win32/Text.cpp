@@ -45,8 +45,14 @@ std::wstring UpperCased(std::wstring_view text) {
 }
 
 // CharLowerBuffW's own table, from kernel32: the console build imports nothing of user32.
+// The names of setup.ini are ASCII, which needs no call of the system.
 std::wstring LowerCased(std::wstring_view text) {
-  return Mapped(text, LCMAP_LOWERCASE);
+  std::wstring lower(text);
+  for (wchar_t& c : lower) {
+    if (c >= 0x80) return Mapped(text, LCMAP_LOWERCASE);
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+  }
+  return lower;
 }
 
 int CompareText(std::wstring_view a, std::wstring_view b) {
