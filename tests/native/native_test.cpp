@@ -199,6 +199,36 @@ TEST(NativeFiles, AnOpenerOpensFilesInTurnAsOpenReadDoes) {
   }
 }
 
+// The temporary file of a replace is written through the descriptor it was made with: a
+// name put in its place meanwhile, here a link to another file, takes nothing.
+TEST(NativeFiles, AReplaceWritesTheFileItMade) {
+  TempFolder temp;
+  Write(temp / "target.txt", "old");
+  Write(temp / "elsewhere.txt", "keep");
+  auto file = platform::CreateFileBeside(Wide(temp / "target.txt"));
+  const std::string made = platform::ToUtf8(file.Path());
+  fs::remove(made);
+  fs::create_symlink(temp / "elsewhere.txt", made);
+  file.WriteBuffer("new", 3);
+  file.Commit();
+  fs::remove(made);
+  EXPECT_EQ(Read(temp / "elsewhere.txt"), "keep");
+  EXPECT_EQ(Read(temp / "target.txt"), "old");
+}
+
+// Each code page has a slot of its own: one that has none (1249) is read as the system's and
+// takes no other's, here 874's, whose tables are made after it.
+TEST(NativeCodePage, APageWithoutATableTakesNoOthersSlot) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::wstring unknown = platform::FromCodePage(1249, "\xC0");
+        const std::wstring thai = platform::FromCodePage(874, "\xA1");
+        std::exit(unknown == L"\u0410" && thai == L"\u0E01" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 // C: stands for every mounted file system: a large mount beside a small root gives its room.
 TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
   TempFolder temp;
@@ -214,6 +244,38 @@ TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
   EXPECT_GE(free, large);
   EXPECT_EQ(platform::DiskFree(4), -1);
   EXPECT_FALSE(platform::DriveRootExists(4));
+}
+
+// A FUSE mount whose server never answers, as one whose server is gone: asking it for its
+// room would wait for ever, so the check of free room passes over it.
+TEST(NativeFiles, FreeSpaceAsksNoMountOfFuse) {
+  TempFolder temp;
+  const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fuse < 0) GTEST_SKIP() << "no /dev/fuse";
+  const std::string options =
+      "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
+  if (mount("parcelo", temp.Path().c_str(), "fuse.parcelo", 0, options.c_str()) != 0) {
+    close(fuse);
+    GTEST_SKIP() << "no right to mount a file system here";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    // The server's end stays with the test alone, whose close lets a waiting call fail.
+    close(fuse);
+    _exit(platform::DiskFree(3) > 0 ? 0 : 1);
+  }
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) usleep(50000);
+  }
+  // Without its server the mount's waiting calls fail, and the child ends.
+  umount2(temp.Path().c_str(), MNT_DETACH);
+  close(fuse);
+  if (!ended) waitpid(child, &status, 0);
+  EXPECT_TRUE(ended) << "the check of free room waited for the FUSE mount";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(NativeScan, FollowsLinksMeasuresTargetsAndStopsAtLoops) {
@@ -605,8 +667,9 @@ TEST(NativeConsole, PathsThatAreNotUtf8AreRefusedNamingThem) {
   TempFolder temp;
   const std::string project =
       "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
-      "OutputFolder = out\r\n[Files]\r\n";
+      "OutputFolder = out\r\n[Files]\r\nFile = a.txt\r\n";
   for (const char* folder : {"proj", "proj\xE9"}) {
+    Write(temp / folder / "a.txt", "a");
     Write(temp / folder / "p.parcelo", project);
     Write(temp / folder / "caf\xC3\xA9.parcelo", project);
   }
