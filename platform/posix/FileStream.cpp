@@ -88,11 +88,10 @@ FileStream FileOpener::OpenRead(const std::wstring& path) {
   }
   int64_t size = -1;
   // A folder that cannot be opened: the file's own open tells why.
-  FileHandle handle =
-      cut != std::wstring::npos && folder_
-          ? Open(Descriptor(folder_), PosixPath(std::wstring_view(path).substr(cut + 1)),
-                 O_RDONLY, size)
-          : Open(AT_FDCWD, PosixPath(path), O_RDONLY, size);
+  FileHandle handle = cut != std::wstring::npos && folder_
+                          ? Open(Descriptor(folder_),
+                                 PosixPath(std::wstring_view(path).substr(cut + 1)), O_RDONLY, size)
+                          : Open(AT_FDCWD, PosixPath(path), O_RDONLY, size);
   if (!handle && errno == ENOENT) handle = OpenIgnoringCase(path, size);
   if (!handle) throw FileOpenError(path, errno);
   FileStream stream(path, std::move(handle));

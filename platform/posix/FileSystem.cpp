@@ -36,13 +36,6 @@ std::wstring FromSystem(const std::string& bytes) {
 
 }  // namespace
 
-std::string PosixPath(std::wstring_view path) {
-  std::string bytes = ToUtf8(path);
-  for (char& c : bytes)
-    if (c == '\\') c = '/';
-  return bytes;
-}
-
 bool FileExists(const std::wstring& path) {
   struct stat status;
   return StatOf(path, status) && !S_ISDIR(status.st_mode);
@@ -236,10 +229,10 @@ namespace {
 // Asking a mount of autofs mounts what it stands for; one of a network or of FUSE waits for
 // ever where its server is gone.
 bool PassedOver(std::string_view type) {
-  constexpr std::string_view kTypes[] = {"autofs", "nfs", "nfs4", "cifs", "smb3",
-                                         "9p",     "ceph", "afs", "fuse"};
-  return type.starts_with("fuse.") || std::find(std::begin(kTypes), std::end(kTypes), type) !=
-                                          std::end(kTypes);
+  constexpr std::string_view kTypes[] = {"autofs", "nfs",  "nfs4", "cifs", "smb3",
+                                         "9p",     "ceph", "afs",  "fuse"};
+  return type.starts_with("fuse.") ||
+         std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
 // The real path of the folder, or of the nearest of its parents that exists: the build makes

@@ -252,8 +252,7 @@ TEST(NativeFiles, FreeSpaceAsksNoMountOfFuse) {
   TempFolder temp;
   const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
   if (fuse < 0) GTEST_SKIP() << "no /dev/fuse";
-  const std::string options =
-      "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
+  const std::string options = "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
   if (mount("parcelo", temp.Path().c_str(), "fuse.parcelo", 0, options.c_str()) != 0) {
     close(fuse);
     GTEST_SKIP() << "no right to mount a file system here";
@@ -520,7 +519,6 @@ TEST(NativeConsole, RefusalsKeepTheExitCodesOfWindows) {
   }
 }
 
-
 // A Unix socket bound at `path`, left in place when the test is done with it.
 void MakeSocket(const fs::path& path) {
   const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -628,13 +626,13 @@ TEST(NativeConsole, APipeInAnAddedFolderIsLeftOutAndNamed) {
 // The system's refusals in words of ours, whatever the locale; any other cause in the
 // system's text with its number.
 TEST(NativeText, CausesOfTheSystemInRussian) {
-  for (const int code : {ENOENT, ENOTDIR, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, ELOOP,
-                         ENAMETOOLONG, EISDIR, EBUSY, ETXTBSY, EIO, EMFILE, ENFILE, ENXIO}) {
+  for (const int code : {ENOENT, ENOTDIR, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, ELOOP, ENAMETOOLONG,
+                         EISDIR, EBUSY, ETXTBSY, EIO, EMFILE, ENFILE, ENXIO}) {
     const std::wstring text = platform::CauseText(static_cast<platform::ErrorCode>(code));
     EXPECT_NE(platform::CauseOf(static_cast<platform::ErrorCode>(code)), platform::Cause::Other)
         << code;
-    EXPECT_TRUE(std::all_of(text.begin(), text.end(),
-                            [](wchar_t c) { return c < L'A' || c > L'z'; }))
+    EXPECT_TRUE(
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < L'A' || c > L'z'; }))
         << code << " " << Utf8(text);
   }
   EXPECT_EQ(platform::CauseText(EXDEV), platform::SystemMessage(EXDEV) + L" (код ошибки 18)");
@@ -690,8 +688,8 @@ TEST(NativeConsole, PathsThatAreNotUtf8AreRefusedNamingThem) {
        "parcelo-build: параметр 1 \"caf\\xE9.parcelo\" записан не в UTF-8"},
       {program, "p.parcelo --output 'o\xE9\x1B'", "proj", 64,
        "parcelo-build: параметр 3 \"o\\xE9\\x1B\" записан не в UTF-8"},
-      {program, "p.parcelo", "proj\xE9", 2, "путь текущей папки \"" + temp.Path().string() +
-                                                "/proj\\xE9\" записан не в UTF-8"},
+      {program, "p.parcelo", "proj\xE9", 2,
+       "путь текущей папки \"" + temp.Path().string() + "/proj\\xE9\" записан не в UTF-8"},
       {temp / "bin\xE9/parcelo-build", "p.parcelo", "proj", 2,
        "путь программы \"" + temp.Path().string() + "/bin\\xE9/parcelo-build\" записан не в UTF-8"},
   };
@@ -714,14 +712,16 @@ TEST(NativeConsole, APickedFileIsNamedAsTheProjectWritesIt) {
   Write(temp / "tools/Tool.EXE", "tool");
   Write(temp / "App/Sub/Deep/x.txt", "x");
   Write(temp / "bin/MiXed.TXT", "m");
-  Write(temp / "p.parcelo",
-        "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
-        "OutputFolder = out\r\n[Files]\r\nFile = TOOLS\\tool.exe\r\nFile = app\\sub\\deep\\X.txt\r\n"
-        "Folder = BIN\r\n");
+  Write(
+      temp / "p.parcelo",
+      "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+      "OutputFolder = out\r\n[Files]\r\nFile = TOOLS\\tool.exe\r\nFile = app\\sub\\deep\\X.txt\r\n"
+      "Folder = BIN\r\n");
   const ProgramRun run = RunBuild("p.parcelo --folder", temp.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::string ini = Read(temp / "out/setup.ini");
-  for (const char* line : {"FileName1=tool.exe\r\n", "FileName2=X.txt\r\n", "FileName3=MiXed.TXT\r\n"})
+  for (const char* line :
+       {"FileName1=tool.exe\r\n", "FileName2=X.txt\r\n", "FileName3=MiXed.TXT\r\n"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
   EXPECT_EQ(Read(temp / "out/data.dat"), "toolxm");
 }
