@@ -10,6 +10,7 @@
 
 #include "Version.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnixLink.h"
 #include "tests/support/WindowDriver.h"
@@ -68,10 +69,11 @@ TEST(ReleaseSetup, InstallsTheZipsFilesAndTheInstalledParceloStarts) {
   ASSERT_TRUE(platform::FileExists(setupFile)) << "the fixture release_setup_package makes it";
   TempDir dir;
   const int status = testsupport::RunUnixScript(
-      dir / L"unzip", "set -e\npython3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1])"
-                      ".extractall(sys.argv[2])' '" +
-                          Unix(ReleaseTest(L"Parcelo-" PARCELO_VERSION_W L".zip")) + "' '" +
-                          Unix(dir / L"zip") + "'\n");
+      dir / L"unzip",
+      "set -e\npython3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1])"
+      ".extractall(sys.argv[2])' '" +
+          Unix(ReleaseTest(L"Parcelo-" PARCELO_VERSION_W L".zip")) + "' '" + Unix(dir / L"zip") +
+          "'\n");
   if (status < 0) GTEST_SKIP() << "the zip is read on the Unix side of Wine";
   ASSERT_EQ(status, 0) << ReadFile(dir / L"unzip\\output");
 
@@ -100,22 +102,27 @@ TEST(CiRecipe, TheDocsShellBlockBuildsASignedSetupFileThatInstalls) {
       {L"Карты\\level1.map", testsupport::Pattern(1234, 2)},
       {L"empty.txt", ""},
   };
-  for (const auto& [name, bytes] : files) testsupport::WriteFile(job + L"\\installer\\bin\\" + name, bytes);
+  for (const auto& [name, bytes] : files)
+    testsupport::WriteFile(job + L"\\installer\\bin\\" + name, bytes);
   testsupport::WriteFile(job + L"\\installer\\Atlas.parcelo",
                          "[Project]\r\nFormat = 1\r\nProductName = Atlas\r\nCompanyName = Север\r\n"
                          "DefaultPath = C:\\Atlas\r\nSetupFileName = Setup.exe\r\n"
                          "[Information]\r\nUse = 1\r\nLine = Атлас\r\n[Files]\r\nFolder = bin\r\n");
   const std::string block =
       "set -e\n"
-      "cd \"$(dirname \"$0\")/../job\"\n"
-      "dpkg-deb -x '" + Unix(deb) + "' ../unpacked\n"
+      "cd \"$(realpath \"$(dirname \"$0\")/../job\")\"\n"
+      "dpkg-deb -x '" +
+      Unix(deb) +
+      "' ../unpacked\n"
       "openssl req -x509 -newkey rsa:2048 -nodes -keyout ../key.pem -out ../cert.pem -days 2 "
       "-subj /CN=Atlas 2>/dev/null\n"
       // The block, its first line the PATH: every other line runs as the doc writes it.
       "awk '/^```sh$/ { inside = 1; next } inside && /^```$/ { exit } inside' "
-      "'" PARCELO_SOURCE_DIR "/docs/ci.md' >../block.sh\n"
+      "'" PARCELO_SOURCE_DIR
+      "/docs/ci.md' >../block.sh\n"
       "head -1 ../block.sh | grep -q 'apt-get install'\n"
-      "sed -i '1s|.*|export PATH=\"$PWD/../unpacked/usr/bin:$PATH\"|' ../block.sh\n"
+      // A colon in the path (Wine's dosdevices/c:) would split the PATH: the real one.
+      "sed -i \"1s|.*|export PATH=\\\"$(realpath ../unpacked/usr/bin):\\$PATH\\\"|\" ../block.sh\n"
       "VERSION=2.4.0 SIGNING_CERT=$(cat ../cert.pem) SIGNING_KEY=$(cat ../key.pem) "
       "SIGNING_CA=$(cat ../cert.pem) bash -eu ../block.sh\n";
   const int status = testsupport::RunUnixScript(dir / L"run", block);
@@ -123,7 +130,8 @@ TEST(CiRecipe, TheDocsShellBlockBuildsASignedSetupFileThatInstalls) {
   ASSERT_EQ(status, 0) << ReadFile(dir / L"run\\output");
   const std::string output = ReadFile(dir / L"run\\output");
   EXPECT_NE(output.find("Signature verification: ok"), std::string::npos) << output;
-  EXPECT_EQ(testsupport::FilesIn(job + L"\\out"), std::vector<std::wstring>{L"Atlas-2.4.0-Setup.exe"});
+  EXPECT_EQ(testsupport::FilesIn(job + L"\\out"),
+            std::vector<std::wstring>{L"Atlas-2.4.0-Setup.exe"});
 
   const std::wstring target = dir / L"installed";
   InstallThroughTheWindow(job + L"\\out\\Atlas-2.4.0-Setup.exe", L"Установка программы Atlas 2.4.0",
