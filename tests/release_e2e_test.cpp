@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "tests/support/TempDir.h"
@@ -29,10 +30,19 @@ std::string Unix(const std::wstring& path) {
   return driver::Utf8(testsupport::UnixPath(path));
 }
 
+// The text of the one edit that shows: the information page's memo.
+std::wstring ShownMemoText(HWND window) {
+  for (int n = 0;; ++n) {
+    HWND edit = driver::GetNthChild(window, L"Edit", n);
+    if (driver::IsVisible(edit)) return driver::WindowText(edit);
+  }
+}
+
 // Starts the setup file from its folder and installs into `target` through the pages that a
-// one-file package with an information text shows, up to "Готово".
-void InstallThroughTheWindow(const std::wstring& setupFile, const std::wstring& caption,
-                             const std::wstring& defaultPath, const std::wstring& target) {
+// one-file package with an information text shows, up to "Готово"; the memo's text on the
+// information page comes back.
+std::wstring InstallThroughTheWindow(const std::wstring& setupFile, const std::wstring& caption,
+                                     const std::wstring& defaultPath, const std::wstring& target) {
   driver::ChildProcess launcher(setupFile, L"",
                                 {.currentDirectory = platform::FolderOf(setupFile)});
   HWND window = driver::WaitForWindow(launcher.Id(), L"", caption);
@@ -40,6 +50,7 @@ void InstallThroughTheWindow(const std::wstring& setupFile, const std::wstring& 
   driver::WaitForEnabled(next, true);
   driver::Click(next);
   driver::GetChild(window, L"Static", L"Перед установкой важно прочитать информацию о программе:");
+  const std::wstring information = ShownMemoText(window);
   driver::Click(next);
   driver::TypeText(driver::GetChild(window, L"Edit", defaultPath), target);
   driver::Click(next);
@@ -50,6 +61,7 @@ void InstallThroughTheWindow(const std::wstring& setupFile, const std::wstring& 
   driver::WaitForEnabled(done, true);
   driver::PostClick(done);
   EXPECT_EQ(launcher.WaitForExit(), 0u);
+  return information;
 }
 
 void ExpectSameFiles(const std::wstring& installed, const std::wstring& expected) {
@@ -78,9 +90,14 @@ TEST(ReleaseSetup, InstallsTheZipsFilesAndTheInstalledParceloStarts) {
   ASSERT_EQ(status, 0) << ReadFile(dir / L"unzip\\output");
 
   const std::wstring target = dir / L"Программы\\Morvane Parcelo";
-  InstallThroughTheWindow(setupFile, L"Установка программы Morvane Parcelo " PARCELO_VERSION_W,
-                          L"C:\\Program Files\\Morvane Parcelo", target);
+  const std::wstring information =
+      InstallThroughTheWindow(setupFile, L"Установка программы Morvane Parcelo " PARCELO_VERSION_W,
+                              L"C:\\Program Files\\Morvane Parcelo", target);
   ExpectSameFiles(target, dir / L"zip");
+  // The readme, every line with its blanks, as the information text.
+  std::wstring readme;
+  ASSERT_TRUE(platform::FromUtf8(ReadFile(dir / L"zip\\ПРОЧТИ.txt").substr(3), readme));
+  EXPECT_EQ(information + L"\r\n", readme);
 
   driver::ChildProcess parcelo(target + L"\\Parcelo.exe", L"", {.currentDirectory = target});
   HWND window = driver::WaitForWindow(

@@ -159,7 +159,7 @@ def lintian(path):
                             text=True)
     print(f"lintian {os.path.basename(path)}: {result.stdout.strip() or 'nothing to report'}")
     bad = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
-    if bad or result.returncode not in (0, 2):
+    if bad or result.returncode != 0:
         raise Refused(f"lintian reports on {path}:\n" + "\n".join(bad or [result.stderr]))
 
 
