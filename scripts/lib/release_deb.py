@@ -13,7 +13,6 @@ package. With --lintian, lintian must report no error and no warning on it.
 """
 import argparse
 import email.utils
-import gzip
 import hashlib
 import os
 import shutil
@@ -54,8 +53,8 @@ def gzipped(data):
     return run_bytes(["gzip", "-9n"], data)
 
 
-def run_bytes(command, data, env=None):
-    result = subprocess.run(command, input=data, capture_output=True, env=env)
+def run_bytes(command, data):
+    result = subprocess.run(command, input=data, capture_output=True)
     if result.returncode != 0:
         raise Refused(f"{command[0]} failed: {result.stderr.decode(errors='replace').strip()}")
     return result.stdout
