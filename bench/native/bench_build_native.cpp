@@ -92,23 +92,28 @@ double RunSeconds(const std::vector<std::string>& arguments) {
   return seconds;
 }
 
-// Each side writes a new file, as a release job does: the one of the round before is removed
+// Each side writes new files, as a release job does: those of the round before are removed
 // outside the clock.
-double RunAndRemove(const std::vector<std::string>& arguments, const std::wstring& written) {
+double RunAndRemove(const std::vector<std::string>& arguments,
+                    const std::vector<std::wstring>& written) {
   const double seconds = RunSeconds(arguments);
-  platform::RemoveFile(written);
+  for (const std::wstring& file : written) platform::RemoveFile(file);
   return seconds;
 }
 
 // makensis's script of the same tree, as an author writes one for plain files: no compression,
 // and no optimiser of the data block, with which makensis grows quadratic on many files.
 std::string NsisScript(const std::string& sources, const std::string& out) {
-  return "Unicode true\nSetCompress off\nSetDatablockOptimize off\nName \"Bench\"\n"
-         "OutFile \"" +
-         out +
-         "\"\nInstallDir \"$PROGRAMFILES\\Bench\"\nRequestExecutionLevel user\n"
-         "Section\n  SetOutPath \"$INSTDIR\"\n  File /r \"" +
-         sources + "/*\"\nSectionEnd\n";
+  std::string script =
+      "Unicode true\n"
+      "SetCompress off\n"
+      "SetDatablockOptimize off\n"
+      "Name \"Bench\"\n"
+      "InstallDir \"$PROGRAMFILES\\Bench\"\n"
+      "RequestExecutionLevel user\n";
+  script += "OutFile \"" + out + "\"\n";
+  script += "Section\n  SetOutPath \"$INSTDIR\"\n  File /r \"" + sources + "/*\"\nSectionEnd\n";
+  return script;
 }
 
 void PrintLine(const char* name, const bench::Turns& turns, const std::string& more) {
@@ -158,15 +163,17 @@ int main(int argc, char* argv[]) {
     const auto tar = [&] {
       return RunAndRemove({"tar", "-cf", platform::ToUtf8(tarFile), "-C", platform::ToUtf8(here),
                            "sources-native-20k"},
-                          tarFile);
+                          {tarFile});
     };
-    const auto build = [&](const std::wstring& projectFile, const std::wstring& written) {
+    const auto build = [&](const std::wstring& projectFile, std::vector<std::wstring> written) {
       return [&, projectFile, written] {
         return RunAndRemove({argv[1], platform::ToUtf8(projectFile)}, written);
       };
     };
-    const bench::Turns folder =
-        bench::TakeTurns(tar, build(folderProject, here + L"/package-native-20k/data.dat"));
+    const std::wstring folderPackage = here + L"/package-native-20k/";
+    const bench::Turns folder = bench::TakeTurns(
+        tar, build(folderProject, {folderPackage + L"data.dat", folderPackage + L"setup.ini",
+                                   folderPackage + L"Setup.exe"}));
     std::string wine;
     if (argc == 4) {
       const double seconds = std::atof(argv[2]), baseline = std::atof(argv[3]);
@@ -178,7 +185,7 @@ int main(int argc, char* argv[]) {
     }
     PrintLine("build-console-native", folder, GoalField(folder, kFolderGoal) + wine);
     const bench::Turns oneFile =
-        bench::TakeTurns(tar, build(oneFileProject, here + L"/onefile-native-20k/Setup.exe"));
+        bench::TakeTurns(tar, build(oneFileProject, {here + L"/onefile-native-20k/Setup.exe"}));
     PrintLine("build-console-native-onefile", oneFile, GoalField(oneFile, kOneFileGoal));
 
     if (OnPath("makensis")) {
@@ -187,9 +194,12 @@ int main(int argc, char* argv[]) {
       platform::ReplaceFileContent(script,
                                    NsisScript(platform::ToUtf8(sources), platform::ToUtf8(out)));
       const bench::Turns nsis = bench::TakeTurns(tar, [&] {
-        return RunAndRemove({"makensis", "-V1", platform::ToUtf8(script)}, out);
+        return RunAndRemove({"makensis", "-V1", platform::ToUtf8(script)}, {out});
       });
-      PrintLine("makensis-native", nsis, " information=1");
+      char versus[64];
+      std::snprintf(versus, sizeof versus, " information=1 folder_build_ratio=%.1f",
+                    nsis.measured.Median() / folder.measured.Median());
+      PrintLine("makensis-native", nsis, versus);
     } else {
       std::printf("makensis-native case=20k skipped=1 (no makensis on the PATH)\n");
     }
