@@ -133,7 +133,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
                       const builder::DriveQueries& drives) {
-  project.startDirectory = platform::FolderOf(platform::ExecutablePath());
+  project.startDirectory = platform::ProgramDataFolder(L"parcelo", L"Parcelo.dat");
   ConsoleProgress progress(output);
   ConsoleDialogs dialogs(output);
   builder::BuildHost host{
