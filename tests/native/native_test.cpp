@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,15 @@ TEST(NativeScan, NamesWindowsCannotHoldAndCaseTwinsAreLeftOutAndNamed) {
         L"aux.txt - в Windows это имя устройства", L"Twin.txt - в папке есть ещё одно такое имя",
         L"twin.TXT - в папке есть ещё одно такое имя", L"dir - в папке есть ещё одно"})
     EXPECT_NE(message.find(named), std::wstring::npos) << platform::ToUtf8(named);
+}
+
+// The native programs bring their own arc4random, which libstdc++'s random_device draws from,
+// so that they need no glibc after 2.35 (glibc_tests): it must give the kernel's numbers.
+TEST(NativeProgram, RandomDeviceDrawsFromOurArc4random) {
+  std::random_device device("arc4random");
+  std::set<unsigned> drawn;
+  for (int i = 0; i < 64; ++i) drawn.insert(device());
+  EXPECT_GT(drawn.size(), 60u);
 }
 
 // The shipped program, as a build script starts it: its exit code, its two outputs.
