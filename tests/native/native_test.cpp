@@ -754,6 +754,23 @@ TEST(NativeConsole, PathsThatAreNotUtf8AreRefusedNamingThem) {
   }
 }
 
+// A current folder that was removed is refused too: the relative project path would otherwise
+// be read from "/".
+TEST(NativeConsole, ARemovedCurrentFolderIsRefused) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  fs::create_directories(temp / "gone");
+  const std::string command = "cd '" + (temp / "gone").string() + "' && rmdir ../gone && " +
+                              "timeout -s KILL 60 '" + std::getenv("PARCELO_NATIVE_BUILD") +
+                              "' p.parcelo --output '" + (temp / "out").string() + "' 2>'" +
+                              (temp / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  const std::string err = Read(temp / "err.txt");
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << err;
+  EXPECT_NE(err.find("текущей папки больше нет"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
 // A picked file takes its bare name as the project writes it, as Windows gives it, whatever
 // the disk's letter case; the rows of a folder's scan keep the disk's names.
 TEST(NativeConsole, APickedFileIsNamedAsTheProjectWritesIt) {
