@@ -103,10 +103,14 @@ namespace {
 // the window serviced about every millisecond.
 constexpr size_t kCheckPiece = size_t{1} << 20;
 
+// The first bar's steps while the data part is checked: under Wine each move of a bar repaints
+// it at once, which for steps of 1 would cost as much as the check of 1 GiB itself.
+constexpr int kCheckStep = 5;
+
 // Every entry of a one-file package against its CRC32C and the sizes against its data part,
 // before the first folder or file of the installation is made: damage found while writing
 // would leave an installation of old and new files, and lose the file it was replacing. The
-// bars show the check, and start again at 0 for the installation.
+// first bar shows the check, and starts again at 0 for the installation.
 void CheckEntries(const PackageData& data, const package::IniReader& setupIni, int32_t fileCount,
                   InstallView& view) {
   const std::wstring& path = data.file.Path();
@@ -123,8 +127,8 @@ void CheckEntries(const PackageData& data, const package::IniReader& setupIni, i
       if (taken == held) {
         // Every byte read so far is checked.
         const int64_t read = data.file.Position() - data.offset;
-        view.SetPosition(Control::ProgressBar1, package::Percent(read, data.size));
-        view.SetPosition(Control::ProgressBar2, package::Percent(size - left, size));
+        view.SetPosition(Control::ProgressBar1,
+                         package::Percent(read, data.size) / kCheckStep * kCheckStep);
         view.ProcessMessages();
         held = static_cast<size_t>(std::min<int64_t>(buffer.size(), data.size - read));
         data.file.ReadBuffer(buffer.data(), held);
@@ -145,7 +149,6 @@ void CheckEntries(const PackageData& data, const package::IniReader& setupIni, i
   // Bytes left over belong to entries that setup.ini does not list.
   if (checked != data.size) throw DamagedSetupFileError(path);
   view.SetPosition(Control::ProgressBar1, 0);
-  view.SetPosition(Control::ProgressBar2, 0);
   view.SetText(Control::Label2, kInstallingText);
 }
 

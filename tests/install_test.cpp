@@ -677,8 +677,8 @@ TEST_P(OneFileInstallTest, InstallsByteIdenticalFromItsDataPart) {
   for (const Entry& e : kOneFileEntries) EXPECT_EQ(ReadFile(folder + L"\\" + e.name), e.bytes);
 }
 
-// The check reads the data part a MiB at a time, the bars showing what is checked of it and of
-// the entry in hand; the installation then shows exactly what it shows for a folder package.
+// The check reads the data part a MiB at a time, the first bar showing in steps of 5 what is
+// checked of it; the installation then shows exactly what it shows for a folder package.
 TEST_P(OneFileInstallTest, BarsShowTheCheckThenTheInstallation) {
   WritePackage({{L"a.bin", Pattern(1500000, 1)}, {L"sub\\b.txt", Pattern(2500000, 2)}});
   Install(folder);
@@ -687,8 +687,8 @@ TEST_P(OneFileInstallTest, BarsShowTheCheckThenTheInstallation) {
   MakeSetup();
   InstallOneFile();
   ExpectCompleted();
-  // At 0, 1 MiB, 2 MiB and 3 MiB of 4,000,000 bytes: a.bin's 1,500,000, then b.txt's.
-  Moments expected = {{L"", 0, 0}, {L"", 26, 69}, {L"", 52, 23}, {L"", 78, 65}};
+  // At 0, 1 MiB, 2 MiB and 3 MiB of 4,000,000 bytes: 26, 52 and 78 in steps of 5.
+  Moments expected = {{L"", 0, 0}, {L"", 25, 0}, {L"", 50, 0}, {L"", 75, 0}};
   expected.insert(expected.end(), installation.begin(), installation.end());
   EXPECT_EQ(view.moments, expected);
   std::vector<std::wstring> statuses;
