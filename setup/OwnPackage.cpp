@@ -128,7 +128,7 @@ std::optional<OneFilePackage> OpenSetupFile(const std::wstring& path) {
     if (!ReadOwnPackage(platform::FileStream::OpenRead(path, platform::Sharing::ShareAll)))
       return std::nullopt;
   } catch (const platform::Error&) {
-    // Whatever else is wrong with it, the program that writes to it comes first.
+    // Whatever else is wrong with it, the program that holds it comes first.
   }
   throw HeldSetupFileError(path, held);
 }
