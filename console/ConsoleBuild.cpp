@@ -68,13 +68,28 @@ std::wstring ArchiverStep(const builder::ArchiverJob& job, builder::ProgressDisp
   return builder::RunArchiver(job, progress);
 }
 
+// --output, --one-file, --folder and --code-page win over a --set of the keys they stand for.
+std::vector<builder::ProjectSetting> SettingsThatCount(const BuildArguments& arguments) {
+  std::vector<builder::ProjectSetting> settings;
+  for (const builder::ProjectSetting& setting : arguments.settings) {
+    const auto is = [&](std::wstring_view key) { return platform::SameText(setting.key, key); };
+    if ((arguments.outputFolder && is(L"OutputFolder")) ||
+        (arguments.kind && (is(L"OneFile") || is(L"SfxArchive"))) ||
+        (arguments.codePage != 0 && is(L"CodePage")))
+      continue;
+    settings.push_back(setting);
+  }
+  return settings;
+}
+
 }  // namespace
 
 ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
                   const builder::ArchiverRegistry& registry) {
   builder::ProjectFile project;
   try {
-    project = builder::LoadProjectFile(platform::FullPath(arguments.project), arguments.codePage);
+    project = builder::LoadProjectFile(platform::FullPath(arguments.project), arguments.codePage,
+                                       SettingsThatCount(arguments));
   } catch (const platform::Error& error) {
     output.Err(ErrorText(error));
     return kExitRefused;
@@ -118,7 +133,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
                       const builder::DriveQueries& drives) {
-  project.startDirectory = platform::FolderOf(platform::ExecutablePath());
+  project.startDirectory = platform::ProgramDataFolder(L"parcelo", L"Parcelo.dat");
   ConsoleProgress progress(output);
   ConsoleDialogs dialogs(output);
   builder::BuildHost host{

@@ -28,6 +28,10 @@ void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path);
 std::wstring CurrentDirectory();
 // The full path of the running program's own executable.
 std::wstring ExecutablePath();
+// The folder of the files that ship with the program, such as `marker`: its executable's.
+// On POSIX, where a system package keeps a program's data apart from it, failing that
+// ../share/`name`/ from the executable's real path, links followed.
+std::wstring ProgramDataFolder(std::wstring_view name, std::wstring_view marker);
 bool ChangeDirectory(const std::wstring& path);
 // The absolute form of a path, as the system resolves it against the current directory.
 std::wstring FullPath(const std::wstring& path);

@@ -153,6 +153,15 @@ std::wstring ExecutablePath() {
   }
 }
 
+// /proc/self/exe is the real path already, whatever link the program was started through.
+std::wstring ProgramDataFolder(std::wstring_view name, std::wstring_view marker) {
+  const std::wstring beside = FolderOf(ExecutablePath());
+  if (beside.empty() || FileExists(beside + std::wstring(marker))) return beside;
+  const std::wstring shared = FullPath(beside + L"../share/" + std::wstring(name) + L"/");
+  // Where neither holds it, the refusal names the file beside the program, as it always did.
+  return FileExists(shared + std::wstring(marker)) ? shared : beside;
+}
+
 bool ChangeDirectory(const std::wstring& path) {
   return chdir(PosixPath(path).c_str()) == 0;
 }

@@ -162,6 +162,10 @@ std::wstring ExecutablePath() {
   }
 }
 
+std::wstring ProgramDataFolder(std::wstring_view, std::wstring_view) {
+  return FolderOf(ExecutablePath());
+}
+
 bool ChangeDirectory(const std::wstring& path) {
   return SetCurrentDirectoryW(path.c_str()) != 0;
 }

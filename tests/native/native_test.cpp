@@ -386,6 +386,41 @@ TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
   EXPECT_NE(run.err.find("строка 3: CodePage: ожидается 874"), std::string::npos) << run.err;
 }
 
+// --set natively: a path read as Windows reads it below the project's folder, and the exit
+// codes of Windows for what a key refuses (64) and what an override does to another key (1).
+TEST(NativeConsole, SettingsTakeThePlaceOfTheProjectsLines) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "bin/a.txt", "aaa");
+  Write(temp / "p.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+        "OutputFolder = C:\\Setups\r\nSfxArchive = 1\r\n[Files]\r\nFolder = bin\r\n");
+  ProgramRun run = RunBuild(
+      "p.parcelo --set SfxArchive=0 --set 'OutputFolder=Out\\2.0\\' --set 'ProductName=Атлас 2.0'",
+      temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Read(temp / "Out/2.0/setup.ini").find("ProgName=\xC0\xF2\xEB\xE0\xF1 2.0\r\n"),
+            std::string::npos);
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* text;
+  } refused[] = {
+      {"p.parcelo --set SfxArchive", 64,
+       "parcelo-build: Параметр 3 \"SfxArchive\": ожидается КЛЮЧ=ЗНАЧЕНИЕ"},
+      {"p.parcelo --set=CodePage=1200", 64,
+       "parcelo-build: Параметр 2 \"--set=CodePage=1200\": CodePage: ожидается 874"},
+      {"p.parcelo --set OutputFolder=out --set OneFile=1", 1,
+       "не открыт: параметр 5 \"OneFile=1\": OneFile = 1 и SfxArchive = 1 вместе"},
+  };
+  for (const auto& c : refused) {
+    run = RunBuild(c.arguments, temp.Path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+    EXPECT_NE(run.err.find(c.text), std::string::npos) << c.arguments << "\n" << run.err;
+  }
+  EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
 TEST(NativeProjectFile, AnEscapedSurrogatePairIsOneCharacterALoneOneHasNoCodePageForm) {
   TempFolder temp;
   Write(temp / "p.parcelo",
