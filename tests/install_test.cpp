@@ -721,8 +721,8 @@ TEST_P(OneFileInstallTest, DamagedEntryStopsTheRunBeforeAnythingIsWritten) {
 TEST_P(OneFileInstallTest, DamagedUpdateLeavesTheInstallationAsItWas) {
   const std::vector<Entry> old = {
       {L"a.txt", "old a"}, {L"b.txt", Pattern(300000, 7)}, {L"c.txt", "old c"}};
-  WritePackage({{L"a.txt", Pattern(250000, 1)}, {L"b.txt", Pattern(400000, 2)},
-                {L"c.txt", Pattern(10, 3)}});
+  WritePackage(
+      {{L"a.txt", Pattern(250000, 1)}, {L"b.txt", Pattern(400000, 2)}, {L"c.txt", Pattern(10, 3)}});
   MakeSetup();
   Flip(layout.entries[1] + 123);
   for (int run = 0; run < 20; ++run) {
@@ -756,8 +756,8 @@ TEST_P(OneFileInstallTest, EntrySizesOtherThanTheDataPart) {
     const std::wstring sizeText(size, size + 1);
     WritePackage({{L"a.bin", "aaa"}, {L"b.bin", "bb", sizeText}, {L"c.bin", ""}}, 5);
     MakeSetup();
-    EXPECT_EQ(InstallOneFileFails(),
-              L"Пакет установки \"" + setupFile + L"\" поврежден. Загрузите файл установки заново.");
+    EXPECT_EQ(InstallOneFileFails(), L"Пакет установки \"" + setupFile +
+                                         L"\" поврежден. Загрузите файл установки заново.");
     ExpectRefusedByTheCheck();
   }
 }
