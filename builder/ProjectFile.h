@@ -55,6 +55,10 @@ struct ProjectFile {
   FileListRecord files;
   // The code page of the package's texts (CodePage): 0 for the system's ANSI code page.
   unsigned codePage = 0;
+  // The refusal of an OutputFolder line that this system cannot open (a Windows path on
+  // POSIX), naming the line; empty for any other. A build gives it unless a folder of its
+  // own takes the place of the project's.
+  std::wstring outputFolderRefusal;
 
   bool operator==(const ProjectFile&) const = default;
 };

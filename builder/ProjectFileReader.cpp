@@ -371,6 +371,16 @@ class Reader {
       case Key::CodePage:
         JudgeInCodePage();
         break;
+      case Key::OutputFolder:
+        project_.outputFolderRefusal.clear();
+        if (!platform::HasDrives() && platform::IsWindowsFullPath(p.outputFolder))
+          project_.outputFolderRefusal =
+              ProjectFileError(path_, Here().Text(),
+                               L"OutputFolder: \"" + p.outputFolder +
+                                   L"\" - путь Windows, на этой системе его не открыть. Укажите "
+                                   L"другую папку или --output ПАПКА")
+                  .Message();
+        break;
       default:
         break;
     }
@@ -459,10 +469,13 @@ class Reader {
              L"\" - полный путь Windows (с диском или сетевой папкой), на этой системе его не "
              L"открыть. Укажите путь относительно папки проекта");
       bool several = false;
-      path = platform::FindIgnoringCase(path, several);
+      const std::wstring found = platform::FindIgnoringCase(path, several);
       if (several)
         Fail(std::wstring(key) + L": на диске несколько имён, которые отличаются от \"" + path +
              L"\" только регистром букв, и неясно, какое из них взять");
+      // A picked file keeps its name as written, which its row takes, as on Windows, which
+      // finds it in any letter case; a scan root is the disk's, whose names its rows take.
+      if (!file) path = found;
       // A scan root has no "\" at its end, unless it is a drive root.
       if (!file && platform::IsPathSeparator(path.back()) && path.size() > 1 &&
           !(path.size() == 3 && platform::StartsWithDrive(path)))

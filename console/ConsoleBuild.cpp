@@ -104,7 +104,13 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     return kExitRefused;
   }
   // A folder given here is taken as the console takes paths: against the current folder.
-  if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
+  if (arguments.outputFolder) {
+    project.outputFolder = platform::FullPath(*arguments.outputFolder);
+  } else if (!project.outputFolderRefusal.empty()) {
+    output.Err(project.outputFolderRefusal);
+    return kExitRefused;
+  }
+  // The window's initial folder, where the project names none.
   if (!platform::HasDrives() && platform::IsWindowsFullPath(project.outputFolder)) {
     output.Err(L"Папка для установочной программы \"" + project.outputFolder +
                L"\" - путь Windows, на этой системе его не открыть. Укажите в проекте другую "
@@ -128,7 +134,8 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ErrorText(error));
     return kExitFailed;
   }
-  return BuildProject(builder::ProjectOf(project, std::move(list).Entries(), {}), output);
+  return BuildProject(builder::ProjectOf(project, std::move(list).Entries(), {}), output,
+                      builder::SystemDrivesFor(project.outputFolder));
 }
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
