@@ -49,7 +49,8 @@ class FileList {
 
   // A file picked in the open dialog: its bare name below the folder that holds it, measured
   // by opening it without sharing. A file that cannot be opened, that is too large for an
-  // entry or whose name has no ANSI form goes into the report instead.
+  // entry or whose name holds a lone surrogate (no package can hold it) goes into the report
+  // instead. Names outside the package's code page are kept: the folder build refuses them.
   void AddFile(const std::wstring& path, AddReport& report);
 
   // Every file of `folder` and, depth first in the order the enumeration reports them, of its

@@ -36,24 +36,11 @@ constexpr KnownSection kSections[] = {{L"Project", Section::Project},
                                       {L"License", Section::License},
                                       {L"Files", Section::Files}};
 
-// A text of the file that no package file could hold, and its line.
-struct UnfitText {
-  int line = 0;
-  std::wstring problem;
-};
-
-// An information or licence page as the file fills it.
-struct PageRead {
-  ProjectPage& page;
-  AnsiField fontName;
-  AnsiField text;
-  std::optional<UnfitText> unfitLine;  // the first of its lines
-};
 
 class Reader {
  public:
-  Reader(const std::wstring& path, std::string_view bytes, unsigned codePage)
-      : path_(path), paths_(path), lines_(bytes), given_(codePage), scope_(codePage) {}
+  Reader(const std::wstring& path, std::string_view bytes)
+      : path_(path), paths_(path), lines_(bytes) {}
 
   ProjectFile Read() {
     ProjectLine line;
@@ -72,7 +59,6 @@ class Reader {
       }
     }
     if (!formatSeen_) Fail(kNotOurs);
-    RefuseUnfitText();
     return std::move(project_);
   }
 
@@ -95,10 +81,10 @@ class Reader {
         ProjectKey(key, value);
         break;
       case Section::Information:
-        PageKey(readMe_, key, value);
+        PageKey(project_.readMe, key, value);
         break;
       case Section::License:
-        PageKey(license_, key, value);
+        PageKey(project_.license, key, value);
         break;
       case Section::Files:
         FilesKey(key, value);
@@ -167,25 +153,6 @@ class Reader {
     return true;
   }
 
-  // A text that a package file holds: the first one on the file's lines with no ANSI form is
-  // kept in `first`, to be refused once the file is read.
-  void CheckAnsi(AnsiField field, std::wstring_view text, std::optional<UnfitText>& first) const {
-    if (first) return;
-    if (std::optional<std::wstring> problem = AnsiProblem(field, text))
-      first = UnfitText{lines_.Number(), std::move(*problem)};
-  }
-
-  // Whether a page is used may stand after its lines: the texts are judged at the end, and
-  // the first line of them that no package file could hold is refused.
-  void RefuseUnfitText() const {
-    const std::optional<UnfitText>* first = &unfitField_;
-    for (const PageRead* read : {&readMe_, &license_}) {
-      const std::optional<UnfitText>& line = read->unfitLine;
-      if (read->page.used && line && (!*first || line->line < (*first)->line)) first = &line;
-    }
-    if (*first) throw ProjectFileError(path_, (*first)->line, (*first)->problem);
-  }
-
   std::wstring_view SectionName() const {
     for (const KnownSection& known : kSections)
       if (known.section == section_) return known.name;
@@ -203,13 +170,10 @@ class Reader {
     if (SameText(key, L"Format")) RefuseRepeat(SectionName(), L"Format");
     if (IsSingleKey(key, L"ProductName")) {
       p.productName = Value(key, text);
-      CheckAnsi(AnsiField::ProductName, p.productName, unfitField_);
     } else if (IsSingleKey(key, L"CompanyName")) {
       p.companyName = Value(key, text);
-      CheckAnsi(AnsiField::CompanyName, p.companyName, unfitField_);
     } else if (IsSingleKey(key, L"DefaultPath")) {
       p.defaultPath = Value(key, text);
-      CheckAnsi(AnsiField::DefaultPath, p.defaultPath, unfitField_);
     } else if (IsSingleKey(key, L"SetupFileName")) {
       p.setupFileName = Value(key, text);
     } else if (IsSingleKey(key, L"OutputFolder")) {
@@ -237,8 +201,7 @@ class Reader {
     }
   }
 
-  // The texts are judged in the project's code page, unless the caller gave one: those of
-  // the keys before this one again.
+  // The build judges the texts against it, for the folder and WinRAR kinds.
   void ReadCodePage(std::wstring_view text) {
     const std::optional<int64_t> number = DecodeWholeNumber(text);
     if (!number || !package::IsProjectCodePage(*number))
@@ -246,22 +209,6 @@ class Reader {
           L"CodePage: ожидается 874 или число от 1250 до 1258 (кодовые страницы Windows, "
           L"которые Parcelo переводит одинаково на Windows и Linux)");
     project_.codePage = static_cast<unsigned>(*number);
-    if (given_ != 0) return;
-    scope_.emplace(project_.codePage);
-    unfitField_.reset();
-    const std::pair<AnsiField, const wchar_t*> earlier[] = {
-        {AnsiField::ProductName, L"ProductName"},
-        {AnsiField::CompanyName, L"CompanyName"},
-        {AnsiField::DefaultPath, L"DefaultPath"},
-    };
-    const ProjectFile& p = project_;
-    const std::wstring* texts[] = {&p.productName, &p.companyName, &p.defaultPath};
-    for (size_t i = 0; i < 3 && !unfitField_; ++i) {
-      const auto seen = seen_.find(L"Project." + std::wstring(earlier[i].second));
-      if (seen == seen_.end()) continue;
-      if (std::optional<std::wstring> problem = AnsiProblem(earlier[i].first, *texts[i]))
-        unfitField_ = UnfitText{seen->second, std::move(*problem)};
-    }
   }
 
   // The second of the two keys names the line.
@@ -272,16 +219,13 @@ class Reader {
           L"оставьте 1 только у одного из ключей");
   }
 
-  void PageKey(PageRead& read, std::wstring_view key, std::wstring_view text) {
-    ProjectPage& page = read.page;
+  void PageKey(ProjectPage& page, std::wstring_view key, std::wstring_view text) {
     if (SameText(key, L"Line")) {
       page.lines.push_back(Value(key, text));
-      CheckAnsi(read.text, page.lines.back(), read.unfitLine);
     } else if (IsSingleKey(key, L"Use")) {
       page.used = Flag(key, text);
     } else if (IsSingleKey(key, L"FontName")) {
       page.font.name = Value(key, text);
-      CheckAnsi(read.fontName, page.font.name, unfitField_);
     } else if (IsSingleKey(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
     } else if (IsSingleKey(key, L"FontColor")) {
@@ -355,7 +299,6 @@ class Reader {
     if (name.empty()) Fail(std::wstring(key) + L": нет относительного имени файла");
     ListAdd& add = files.adds.back();
     if (row) {
-      CheckAnsi(AnsiField::FileName, name, unfitField_);
       files.rows.push_back(
           {files.adds.size() - 1, {std::move(name), SourceFolderOf(add), DecimalText(number)}});
     } else {
@@ -370,21 +313,16 @@ class Reader {
   bool formatSeen_ = false;
   std::map<std::wstring, int> seen_;  // "Section.Key" and "Section.", with their lines
   ProjectFile project_;
-  PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
-  PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
-  std::optional<UnfitText> unfitField_;  // the first of the fields and the list's names
-  const unsigned given_;                 // the caller's code page; 0 for the file's own
-  std::optional<package::CodePageScope> scope_;
 };
 
 }  // namespace
 
-ProjectFile LoadProjectFile(const std::wstring& path, unsigned codePage) {
+ProjectFile LoadProjectFile(const std::wstring& path) {
   auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   file.Close();
-  return Reader(path, bytes, codePage).Read();
+  return Reader(path, bytes).Read();
 }
 
 }  // namespace builder

@@ -143,16 +143,13 @@ TEST_F(ProjectFileTest, ValuesComeBackExactly) {
       std::wstring(1, wchar_t(0xD800)) + L" lone surrogate",
   };
   for (const std::wstring& value : values) {
-    // A text that a package file holds must have an ANSI form; the others may hold anything.
-    const bool ansi = package::HasAnsiForm(value);
+    // Whether a package can hold the texts is the build's question, not the file's.
     ProjectFile project;
     project.setupFileName = value;
     project.license.lines = {value, value};
-    if (ansi) {
-      project.productName = value;
-      project.defaultPath = value;
-      project.readMe = {.used = true, .lines = {value, value}, .font = {.name = value}};
-    }
+    project.productName = value;
+    project.defaultPath = value;
+    project.readMe = {.used = true, .lines = {value, value}, .font = {.name = value}};
     EXPECT_EQ(RoundTrip(project), project) << testing::PrintToString(Saved());
   }
 }
@@ -362,45 +359,21 @@ TEST_F(ProjectFileTest, NumbersWordsAndPathsOfHandWrittenFiles) {
     EXPECT_NE(Saved().find(line), std::wstring::npos) << testing::PrintToString(line);
 }
 
-TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine) {
+// Texts outside the code page open with their project, whatever its kind: one file holds
+// them, and the folder build refuses them at "OK"; a project the window saved opens again.
+TEST_F(ProjectFileTest, TextsOutsideTheCodePageOpen) {
   const std::wstring japanese = L"\u65E5\u672C";
-  const std::wstring start = L"[Project]\nFormat = 1\n";
-  EXPECT_EQ(Refusal(start + L"ProductName = " + japanese + L"\n"),
-            L"Проект \"" + path + L"\" не открыт: строка 3: В названии продукта \"" + japanese +
-                L"\" есть знаки, которых нет в кодовой странице Windows " +
-                std::to_wstring(GetACP()) + L". Такой текст нельзя записать в файлы установки");
-  // The text, the line named, the field the message names: the first such line of the file.
-  const std::tuple<std::wstring, int, std::wstring> cases[] = {
-      {start + L"CompanyName = " + japanese + L"\n", 3, L"В названии фирмы"},
-      {start + L"DefaultPath = C:\\" + japanese + L"\n", 3, L"В пути установки по умолчанию"},
-      {start + L"[Information]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта информации"},
-      {start + L"[License]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта лицензии"},
-      {start + L"[Files]\nFolder = bin\nRow = 5 | a.txt\nRow = 7 | " + japanese + L".txt\n", 6,
-       L"В имени файла из списка"},
-      {start + L"[License]\nUse = 1\nLine = a\nLine = " + japanese + L"\nLine = " + japanese +
-           L"\n",
-       6, L"В тексте лицензии"},
-      // Whether the page is used may come after its lines.
-      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n", 4, L"В тексте информации"},
-      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Project]\n", 6,
-       L"раздел [Project] уже был"},
-      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Files]\nFolder = bin\n" +
-           L"Row = 1 | " + japanese + L"\n",
-       4, L"В тексте информации"},
-  };
-  for (const auto& [text, line, problem] : cases) {
-    const std::wstring refusal = Refusal(text);
-    EXPECT_EQ(refusal.rfind(L"Проект \"" + path + L"\" не открыт: строка " + std::to_wstring(line) +
-                                L": " + problem,
-                            0),
-              0u)
-        << testing::PrintToString(text) << "\n"
-        << testing::PrintToString(refusal);
-  }
-  // A page that the package leaves out may hold it, as the build lets it; so may the paths.
-  EXPECT_EQ(Refusal(start + L"OutputFolder = C:\\" + japanese + L"\n[License]\nLine = " + japanese +
-                    L"\n"),
-            L"");
+  WriteFile(path, ToUtf8(L"[Project]\nFormat = 1\nProductName = " + japanese +
+                         L"\nCompanyName = Ωμέγα\nDefaultPath = C:\\" + japanese +
+                         L"\n[Information]\nUse = 1\nFontName = " + japanese + L"\nLine = " +
+                         japanese + L"\n[Files]\nFolder = bin\nRow = 7 | " + japanese + L".txt\n"));
+  const ProjectFile project = LoadProjectFile(path);
+  EXPECT_EQ(project.productName, japanese);
+  EXPECT_EQ(project.companyName, L"Ωμέγα");
+  EXPECT_EQ(project.readMe.font.name, japanese);
+  EXPECT_EQ(project.readMe.lines, std::vector<std::wstring>{japanese});
+  ASSERT_EQ(project.files.rows.size(), 1u);
+  EXPECT_EQ(project.files.rows[0].entry.relativeName, japanese + L".txt");
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFile) {
