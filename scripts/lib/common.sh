@@ -72,9 +72,11 @@ ensure_deps() {
   command -v osslsigncode >/dev/null || need+=(osslsigncode)
   command -v openssl >/dev/null || need+=(openssl)
   apt_install "${need[@]}"
-  # Russian for the tests, English for a look at the fixed texts under another locale.
+  # Russian for the tests, English for a look at the fixed texts under another locale; Greek,
+  # Japanese and Kazakh (code pages 1253, 932 and, under Wine 8, 65001) for the one file's
+  # tests of code pages, without which Wine makes no files of Greek and CJK names.
   local locale missing=
-  for locale in ru_RU en_US; do
+  for locale in ru_RU en_US el_GR ja_JP kk_KZ; do
     locale -a 2>/dev/null | grep -qix "$locale.utf8" && continue
     missing=1
     as_root sed -i "s/^# *$locale.UTF-8 UTF-8/$locale.UTF-8 UTF-8/" /etc/locale.gen
