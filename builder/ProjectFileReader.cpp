@@ -36,7 +36,6 @@ constexpr KnownSection kSections[] = {{L"Project", Section::Project},
                                       {L"License", Section::License},
                                       {L"Files", Section::Files}};
 
-
 class Reader {
  public:
   Reader(const std::wstring& path, std::string_view bytes)

@@ -45,7 +45,8 @@ std::vector<std::byte> EncodeOneFileHeader(const OneFileHeader& header) {
 }
 
 std::optional<OneFileHeaderStart> ReadOneFileHeaderStart(std::span<const std::byte> first24) {
-  if (first24.size() < 24 || std::memcmp(first24.data(), kOneFileMagic, 8) != 0) return std::nullopt;
+  if (first24.size() < 24 || std::memcmp(first24.data(), kOneFileMagic, 8) != 0)
+    return std::nullopt;
   const auto format = static_cast<uint32_t>(ReadLittleEndian(first24, 8, 4));
   if ((format != 1 && format != 2) ||
       (ReadLittleEndian(first24, 16, 4) & ~(kReadMeFlag | kLicenseFlag)))

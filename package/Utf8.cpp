@@ -71,7 +71,8 @@ bool AppendUtf8(std::string& out, std::wstring_view text) {
     }
     char bytes[4];
     int count = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-    for (int k = count - 1; k > 0; --k, code >>= 6) bytes[k] = static_cast<char>(0x80 | (code & 0x3F));
+    for (int k = count - 1; k > 0; --k, code >>= 6)
+      bytes[k] = static_cast<char>(0x80 | (code & 0x3F));
     bytes[0] = static_cast<char>((0xF00u >> count) | code);
     out.append(bytes, static_cast<size_t>(count));
   });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ constexpr Locale kLocales[] = {{L"ru_RU.UTF-8", 1251},
                                {L"el_GR.UTF-8", 1253},
                                {L"ja_JP.UTF-8", 932},
                                {L"kk_KZ.UTF-8", 65001}};
+
+void PrintTo(const Locale& locale, std::ostream* out) {
+  *out << testsupport::Utf8(locale.name) << " (" << locale.codePage << ")";
+}
 
 // Cyrillic, Greek, CJK, accented Latin and one character outside the BMP, in every text.
 const std::wstring kProduct = L"Атлас Ωμέγα 日本 Café \U0001F600";
@@ -212,15 +217,14 @@ TEST(CodePageBuilds, WindowsUnderTwoCodePagesAndBothConsolesGiveTheSameBytes) {
     driver::AnswerOpenDialog(parcelo.Id(), {project});
     driver::WaitForText(count, L"Всего файлов: " + std::to_wstring(kEntries.size()));
     driver::PostClick(driver::GetChild(main, L"Button", L"OK"));
-    EXPECT_EQ(driver::AnswerMessageBox(parcelo.Id(), IDOK).text,
-              L"Установочная программа создана");
+    EXPECT_EQ(driver::AnswerMessageBox(parcelo.Id(), IDOK).text, L"Установочная программа создана");
     EXPECT_EQ(parcelo.WaitForExit(), 0u);
     built.emplace_back(locale, ReadFileIn(dir / L"out"));
     testsupport::RemoveTree(dir / L"out");
   }
-  const testsupport::ConsoleRun run =
-      testsupport::RunRedirected(Dist() + L"\\parcelo-build.exe", {project, L"--output", dir / L"console"},
-                                 {.currentDirectory = dir.Path(), .environment = {}});
+  const testsupport::ConsoleRun run = testsupport::RunRedirected(
+      Dist() + L"\\parcelo-build.exe", {project, L"--output", dir / L"console"},
+      {.currentDirectory = dir.Path(), .environment = {}});
   EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
   built.emplace_back(L"parcelo-build.exe", ReadFileIn(dir / L"console"));
   const int status = testsupport::RunUnixScript(

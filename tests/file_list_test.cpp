@@ -7,8 +7,8 @@
 
 #include "builder/FileList.h"
 #include "platform/FileStream.h"
-#include "platform/Handle.h"
 #include "platform/FileSystem.h"
+#include "platform/Handle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnixLink.h"
 
@@ -184,11 +184,10 @@ TEST_F(FileListTest, PickedFilesAreMeasuredAndTheUnusableOnesReported) {
     list.AddFile(temp / name, report);
 
   const std::wstring folder = temp.Path() + L"\\";
-  EXPECT_EQ(list.Entries(),
-            (Rows{{L"a.txt", folder, L"5"},
-                  {L"empty.txt", folder, L"0"},
-                  {L"\u65E5\u672C.txt", folder, L"2"},
-                  {L"a.txt", folder, L"5"}}));
+  EXPECT_EQ(list.Entries(), (Rows{{L"a.txt", folder, L"5"},
+                                  {L"empty.txt", folder, L"0"},
+                                  {L"\u65E5\u672C.txt", folder, L"2"},
+                                  {L"a.txt", folder, L"5"}}));
   EXPECT_EQ(list.TotalSize(), 12);
   const std::wstring message = report.Message();
   EXPECT_EQ(report.Count(), 2u) << testing::PrintToString(message);
@@ -209,10 +208,10 @@ TEST_F(FileListTest, ANameWithALoneSurrogateIsReported) {
   Scan(temp.Path(), temp.Path());
   EXPECT_EQ(list.Entries(), (Rows{{L"whole\U0001F600.txt", temp.Path(), L"2"}}));
   ASSERT_EQ(report.Count(), 2u) << testing::PrintToString(report.Message());
-  EXPECT_NE(report.Message().find(temp / name +
-                                  L" - в имени есть половина суррогатной пары UTF-16 без "
-                                  L"второй: такой знак нельзя записать в установку"),
-            std::wstring::npos)
+  EXPECT_NE(
+      report.Message().find(temp / name + L" - в имени есть половина суррогатной пары UTF-16 без "
+                                          L"второй: такой знак нельзя записать в установку"),
+      std::wstring::npos)
       << testing::PrintToString(report.Message());
 }
 

@@ -11,8 +11,8 @@
 
 #include "builder/Build.h"
 #include "builder/OneFileBuild.h"
-#include "package/Crc32c.h"
 #include "package/AnsiText.h"
+#include "package/Crc32c.h"
 #include "package/OneFile.h"
 #include "package/Utf8.h"
 #include "platform/Error.h"
@@ -200,7 +200,8 @@ TEST_F(OneFileBuildTest, TakesEveryTextButALoneSurrogate) {
   const std::string file = ReadFile(out / L"Setup.exe");
   const size_t at = kLauncher.size() + package::OneFileHeaderSize(1);
   std::string ini;
-  ASSERT_TRUE(package::AppendUtf8(ini, L"[Main]\r\nProgName=" + mixed + L"\r\nCompanyName=Ελληνικά\r\n"));
+  ASSERT_TRUE(
+      package::AppendUtf8(ini, L"[Main]\r\nProgName=" + mixed + L"\r\nCompanyName=Ελληνικά\r\n"));
   EXPECT_EQ(file.substr(at, ini.size()), ini);
   std::string readMe;
   ASSERT_TRUE(package::AppendUtf8(readMe, mixed + L"\r\n"));
@@ -216,8 +217,10 @@ TEST_F(OneFileBuildTest, TakesEveryTextButALoneSurrogate) {
   } cases[] = {
       {"product", [&](Project& p) { p.productName += lone; }, L"В названии продукта"},
       {"company", [&](Project& p) { p.companyName = lone; }, L"В названии фирмы"},
-      {"default path", [&](Project& p) { p.defaultPath += lone; }, L"В пути установки по умолчанию"},
-      {"information font", [&](Project& p) { p.readMe.font.name = lone; }, L"В имени шрифта информации"},
+      {"default path", [&](Project& p) { p.defaultPath += lone; },
+       L"В пути установки по умолчанию"},
+      {"information font", [&](Project& p) { p.readMe.font.name = lone; },
+       L"В имени шрифта информации"},
       {"entry", [&](Project& p) { p.entries[0].relativeName = lone + L".bin"; },
        L"В имени файла из списка"},
       {"licence line",
@@ -235,10 +238,12 @@ TEST_F(OneFileBuildTest, TakesEveryTextButALoneSurrogate) {
     log.clear();
     EXPECT_EQ(Build(unfit), BuildOutcome::kRefused);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind(L"box:" + std::wstring(c.where) + L" \"", 0), 0u) << testing::PrintToString(log[0]);
-    EXPECT_NE(log[0].find(L"\" есть половина суррогатной пары UTF-16 без второй: у такого знака "
-                          L"нет формы в UTF-8. Такой текст нельзя записать в файл установки|Ошибка!|"),
-              std::wstring::npos)
+    EXPECT_EQ(log[0].rfind(L"box:" + std::wstring(c.where) + L" \"", 0), 0u)
+        << testing::PrintToString(log[0]);
+    EXPECT_NE(
+        log[0].find(L"\" есть половина суррогатной пары UTF-16 без второй: у такого знака "
+                    L"нет формы в UTF-8. Такой текст нельзя записать в файл установки|Ошибка!|"),
+        std::wstring::npos)
         << testing::PrintToString(log[0]);
     EXPECT_FALSE(platform::DirectoryExists(out));
   }

@@ -227,8 +227,10 @@ TEST_F(OwnPackageTest, Format2PartsThatAreNotUtf8AreDamage) {
       {"an overlong dot in an entry name", SetupIniWith("a.txt", "a\xC0\xAEtx")},
       {"an encoded surrogate in setup.ini", SetupIniWith("Mazes", "M\xED\xA0\x80s")},
       {"setup.ini after a byte-order mark", SetupIniWith("[Ma", "\xEF\xBB\xBF")},
-      {"ReadMe.txt cut inside a character", Rewritten(layout.readMe, readMeSize, 60, 13, "\xE6\x97")},
-      {"ReadMe.txt after a byte-order mark", Rewritten(layout.readMe, readMeSize, 60, 0, "\xEF\xBB\xBF")},
+      {"ReadMe.txt cut inside a character",
+       Rewritten(layout.readMe, readMeSize, 60, 13, "\xE6\x97")},
+      {"ReadMe.txt after a byte-order mark",
+       Rewritten(layout.readMe, readMeSize, 60, 0, "\xEF\xBB\xBF")},
       {"a text encoding other than 65001", Lying(68, 1251, 4)},
   };
   const std::wstring message =

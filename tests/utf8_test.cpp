@@ -41,13 +41,14 @@ TEST(Utf8, OnlyShortestFormsOfCharactersAreValid) {
       "\xF4\x90\x80\x80",          // past U+10FFFF
       "\xF5\x80\x80\x80",
       "\xFF",
-      "\x80",        // a continuation without its lead
-      "a\xC3",       // cut at the end
-      "\xE6\x97",    // cut inside three bytes
-      "\xC3\x28",    // a lead whose continuation is ASCII
+      "\x80",      // a continuation without its lead
+      "a\xC3",     // cut at the end
+      "\xE6\x97",  // cut inside three bytes
+      "\xC3\x28",  // a lead whose continuation is ASCII
       "ok\xE6\x97x",
   };
-  for (const char* bytes : invalid) EXPECT_FALSE(package::IsUtf8(bytes)) << testing::PrintToString(bytes);
+  for (const char* bytes : invalid)
+    EXPECT_FALSE(package::IsUtf8(bytes)) << testing::PrintToString(bytes);
 }
 
 TEST(Utf8, EncodesEveryCharacterAndRefusesLoneSurrogates) {
@@ -63,7 +64,7 @@ TEST(Utf8, EncodesEveryCharacterAndRefusesLoneSurrogates) {
   EXPECT_EQ(package::FromUtf8(bytes), L"x" + text);
 
   for (const std::wstring& lone : {std::wstring(L"a\xD800"), std::wstring(L"\xDC00z"),
-                                  std::wstring(L"\xDC00\xD800"), std::wstring(L"\xD83D.")}) {
+                                   std::wstring(L"\xDC00\xD800"), std::wstring(L"\xD83D.")}) {
     std::string out = "kept";
     EXPECT_FALSE(package::AppendUtf8(out, lone));
     EXPECT_EQ(out, "kept");
@@ -75,7 +76,8 @@ TEST(Utf8, EncodesEveryCharacterAndRefusesLoneSurrogates) {
 TEST(Utf8, LinesOfTextsRoundTripAndALoneSurrogateIsRefused) {
   const package::Lines lines = {L"Лицензия", L"", L"日本語 \U0001F600"};
   const std::string bytes = package::LinesText(lines, TextEncoding::kUtf8);
-  EXPECT_EQ(bytes.substr(0, 18), "\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD1\x8F\r\n");
+  EXPECT_EQ(bytes.substr(0, 18),
+            "\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD1\x8F\r\n");
   EXPECT_EQ(package::LinesOfBytes(bytes, TextEncoding::kUtf8), lines);
   EXPECT_THROW(package::LinesText({L"ok", L"bad \xDBFF"}, TextEncoding::kUtf8),
                package::TextEncodingError);

@@ -1,7 +1,7 @@
 #include "tests/support/UnixLink.h"
 
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <set>
@@ -162,10 +162,10 @@ HANDLE StartInLocale(const std::wstring& exe, const std::vector<std::wstring>& a
   HANDLE file =
       CreateFileW(scriptFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  const bool saved = file != INVALID_HANDLE_VALUE &&
-                     WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written,
-                               nullptr) &&
-                     written == script.size();
+  const bool saved =
+      file != INVALID_HANDLE_VALUE &&
+      WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr) &&
+      written == script.size();
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   if (!saved) throw std::runtime_error("cannot write the script");
 
@@ -177,8 +177,8 @@ HANDLE StartInLocale(const std::wstring& exe, const std::vector<std::wstring>& a
   for (const ULONGLONG giveUp = GetTickCount64() + 30000; GetTickCount64() < giveUp; Sleep(10)) {
     for (DWORD id : ProcessesNamed(name)) {
       if (earlier.count(id)) continue;
-      HANDLE process =
-          OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+      HANDLE process = OpenProcess(
+          SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
       if (process == nullptr) continue;
       processId = id;
       return process;
