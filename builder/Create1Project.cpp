@@ -37,7 +37,8 @@ builder::ProjectFile TForm1::ProjectState() const {
           .archiverPath = Edit1.Text(),
           .oneFile = CheckBox4.Checked(),
           .files = fileList_.Record(),
-          .codePage = package::CodePageNumber()};
+          .codePage = package::CodePageNumber(),
+          .outputFolderRefusal = {}};
 }
 
 // The author chose "Открыть проект..." (or pressed Ctrl+O).

@@ -3,18 +3,17 @@
 #include "platform/FileSystem.h"
 
 namespace builder {
-namespace {
 
-class LocalDrives final : public DriveQueries {
- public:
-  bool RootExists(int drive) const override { return platform::DriveRootExists(drive); }
-  int64_t FreeSpace(int drive) const override { return platform::DiskFree(drive); }
-};
+bool SystemDrivesFor::RootExists(int drive) const {
+  return platform::DriveRootExists(drive);
+}
 
-}  // namespace
+int64_t SystemDrivesFor::FreeSpace(int drive) const {
+  return platform::DiskFree(drive, outputFolder_);
+}
 
 const DriveQueries& SystemDrives() {
-  static const LocalDrives drives;
+  static const SystemDrivesFor drives({});
   return drives;
 }
 

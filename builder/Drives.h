@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace builder {
 
@@ -20,6 +22,18 @@ class DriveQueries {
 
 // The drives of this machine.
 const DriveQueries& SystemDrives();
+
+// The same for a build into `outputFolder`: on POSIX, where C: stands for every mounted file
+// system and network mounts are not asked, the one that holds the folder is asked all the same.
+class SystemDrivesFor final : public DriveQueries {
+ public:
+  explicit SystemDrivesFor(std::wstring outputFolder) : outputFolder_(std::move(outputFolder)) {}
+  bool RootExists(int drive) const override;
+  int64_t FreeSpace(int drive) const override;
+
+ private:
+  std::wstring outputFolder_;
+};
 
 // The drive with the most free space; ties go to the earlier letter, and C: when no drive
 // reports more than 0 bytes, whether or not it exists.

@@ -13,13 +13,24 @@
 namespace builder {
 namespace {
 
+// A pipe, a socket or a device is told as what it is: it was never opened.
 std::wstring CannotOpen(platform::ErrorCode code) {
-  return L"не удаётся открыть: " + platform::SystemMessage(code);
+  switch (platform::CauseOf(code)) {
+    case platform::Cause::NamedPipe:
+    case platform::Cause::Socket:
+    case platform::Cause::Device:
+      return platform::CauseText(code);
+    default:
+      return L"не удаётся открыть: " + platform::CauseText(code);
+  }
 }
 
 std::wstring CannotList(platform::ErrorCode code) {
-  return L"не удаётся прочитать папку: " + platform::SystemMessage(code);
+  return L"не удаётся прочитать папку: " + platform::CauseText(code);
 }
+
+// A link that leads nowhere (POSIX; Windows lists none).
+constexpr wchar_t kDangling[] = L"ссылка ведёт к файлу или папке, которых нет";
 
 constexpr wchar_t kLoop[] =
     L"папка уже просматривается выше по пути (ссылка по кругу), её файлы не добавлены повторно";
@@ -141,7 +152,10 @@ void FileList::AddFile(const std::wstring& path, AddReport& report) {
   }
   int64_t size = 0;
   platform::ErrorCode error = 0;
-  if (!platform::MeasureFile(path, size, error)) {
+  // The row takes the name as given: the file may be spelled in other letter case on a disk
+  // that tells them apart, where it is found as Windows finds it.
+  bool several = false;
+  if (!platform::MeasureFile(platform::FindIgnoringCase(path, several), size, error)) {
     report.LeaveOut(path, CannotOpen(error));
     return;
   }
@@ -180,6 +194,10 @@ void FileList::Scan(const std::wstring& folder, ScanState& state) {
           state.report.LeaveOut(path, problem);
           return;
         }
+        if (found.notAFile != 0) {
+          state.report.LeaveOut(path, CannotOpen(found.notAFile));
+          return;
+        }
         if (found.folder) {
           if (state.Enter(path, found.link)) {
             Scan(path, state);
@@ -191,7 +209,8 @@ void FileList::Scan(const std::wstring& folder, ScanState& state) {
         // The listing gives a file link's own length, not that of the bytes the build reads.
         platform::ErrorCode error = 0;
         if (found.link && !platform::MeasureFile(path, size, error)) {
-          state.report.LeaveOut(path, CannotOpen(error));
+          const bool dangling = platform::CauseOf(error) == platform::Cause::FileNotFound;
+          state.report.LeaveOut(path, dangling ? kDangling : CannotOpen(error));
           return;
         }
         if (Append(path, platform::PackageName(path.substr(state.cut)), state.scanRoot, size,

@@ -47,18 +47,21 @@ class FileList {
   std::vector<package::FileEntry> Entries() && { return std::move(entries_); }
   const package::FileEntry& Entry(int row) const { return entries_[static_cast<size_t>(row)]; }
 
-  // A file picked in the open dialog: its bare name below the folder that holds it, measured
-  // by opening it without sharing. A file that cannot be opened, that is too large for an
-  // entry or whose name holds a lone surrogate (no package can hold it) goes into the report
-  // instead. Names outside the package's code page are kept: the folder build refuses them.
+  // A file picked in the open dialog or named by a project: its bare name as given below the
+  // folder that holds it, measured by opening it without sharing (on POSIX, found ignoring the
+  // letter case as Windows finds it). A file that cannot be opened, that is no file (a pipe,
+  // a socket, a device: never opened), that is too large for an entry or whose name holds a
+  // lone surrogate (no package can hold it) goes into the report instead. Names outside the
+  // package's code page are kept: the folder build refuses them.
   void AddFile(const std::wstring& path, AddReport& report);
 
   // Every file of `folder` and, depth first in the order the enumeration reports them, of its
   // sub-folders, hidden and system files included; each named below `scanRoot`, which is
   // also its source folder. Directory links and junctions are followed like folders, each
   // file named by the way it was reached; a file link is measured by opening it, as a picked
-  // file. Folders that cannot be listed, and a folder that is already being listed further up
-  // (a link leading back), go into the report.
+  // file. Folders that cannot be listed, a folder that is already being listed further up
+  // (a link leading back), and on POSIX pipes, sockets and devices (never opened) and links
+  // that lead nowhere go into the report.
   void ScanFolder(const std::wstring& folder, const std::wstring& scanRoot, AddReport& report,
                   const RowAdded& rowAdded);
   // "Добавить папку" of the folder the browser returned: its files named below it, a drive

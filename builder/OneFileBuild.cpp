@@ -44,14 +44,16 @@ class ChecksummedFile final : public platform::Stream {
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::wstring& target)
-      : target_(target), path_(platform::CreateFileBeside(target)) {}
+      : target_(target), file_(platform::CreateFileBeside(target)), path_(file_.Path()) {}
   ~TemporaryFile() {
+    file_.Close();
     if (!path_.empty()) platform::RemoveFile(path_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  const std::wstring& Path() const { return path_; }
+  // Open as it was made.
+  platform::FileStream& File() { return file_; }
   void MoveIntoPlace() {
     // MoveIntoPlace removes the file itself when the move fails.
     platform::MoveIntoPlace(std::exchange(path_, {}), target_);
@@ -59,6 +61,7 @@ class TemporaryFile {
 
  private:
   const std::wstring& target_;
+  platform::FileStream file_;
   std::wstring path_;
 };
 
@@ -123,7 +126,7 @@ void WriteOneFile(const std::wstring& path, const OneFileSources& sources,
   header.entryCrcs.reserve(sources.entries.size());
 
   TemporaryFile temporary(path);
-  auto file = platform::FileStream::Create(temporary.Path());
+  platform::FileStream& file = temporary.File();
   Write(file, sources.launcher);
   // The header's room, filled once the entries' CRCs are known.
   const int64_t headerAt = file.Position();

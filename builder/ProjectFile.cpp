@@ -104,8 +104,12 @@ class Writer {
 }  // namespace
 
 ProjectFileError::ProjectFileError(std::wstring_view path, int line, std::wstring_view problem)
-    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: строка " +
-                      DecimalText(line) + L": " + std::wstring(problem)) {}
+    : ProjectFileError(path, L"строка " + DecimalText(line), problem) {}
+
+ProjectFileError::ProjectFileError(std::wstring_view path, std::wstring_view place,
+                                   std::wstring_view problem)
+    : platform::Error(L"Проект \"" + std::wstring(path) + L"\" не открыт: " + std::wstring(place) +
+                      L": " + std::wstring(problem)) {}
 
 void SaveProjectFile(const std::wstring& path, const ProjectFile& project) {
   const ProjectPaths paths(path);

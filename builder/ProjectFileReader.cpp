@@ -1,6 +1,8 @@
-// LoadProjectFile: what the lines of a project file mean, with the line named in every
-// refusal.
+// LoadProjectFile: what the lines of a project file mean, with the line (or the setting that
+// stands in its place) named in every refusal.
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -36,12 +38,126 @@ constexpr KnownSection kSections[] = {{L"Project", Section::Project},
                                       {L"License", Section::License},
                                       {L"Files", Section::Files}};
 
+// The keys of [Project] after Format, as this reader spells them.
+enum class Key {
+  ProductName,
+  CompanyName,
+  DefaultPath,
+  SetupFileName,
+  OutputFolder,
+  SfxArchive,
+  ArchiverFolder,
+  ArchiverPath,
+  OneFile,
+  CodePage,
+};
+constexpr const wchar_t* kProjectKeys[] = {
+    L"ProductName", L"CompanyName",    L"DefaultPath",  L"SetupFileName", L"OutputFolder",
+    L"SfxArchive",  L"ArchiverFolder", L"ArchiverPath", L"OneFile",       L"CodePage",
+};
+constexpr size_t kProjectKeyCount = std::size(kProjectKeys);
+
+std::optional<Key> FindProjectKey(std::wstring_view name) {
+  for (size_t i = 0; i < kProjectKeyCount; ++i)
+    if (SameText(name, kProjectKeys[i])) return static_cast<Key>(i);
+  return std::nullopt;
+}
+
+const wchar_t* NameOf(Key key) {
+  return kProjectKeys[static_cast<size_t>(key)];
+}
+
+std::wstring UnknownKeyProblem(std::wstring_view key, std::wstring_view section) {
+  return L"неизвестный ключ " + std::wstring(key) + L" в разделе [" + std::wstring(section) + L"]";
+}
+
+// Sets the field of a [Project] key from its value's text, a path taken below the project's
+// folder when `paths` is given. On a value that the key refuses, the reason, which names the
+// key as `spelled`.
+std::optional<std::wstring> ReadProjectValue(ProjectFile& p, Key key, std::wstring_view spelled,
+                                             std::wstring_view text, const ProjectPaths* paths) {
+  text = Trimmed(text);
+  const auto flag = [&](bool& field) -> std::optional<std::wstring> {
+    if (text != L"0" && text != L"1") return std::wstring(spelled) + L": ожидается 0 или 1";
+    field = text == L"1";
+    return std::nullopt;
+  };
+  switch (key) {
+    case Key::SfxArchive:
+      return flag(p.archiverMode);
+    case Key::OneFile:
+      return flag(p.oneFile);
+    case Key::ArchiverFolder:
+      if (SameText(text, L"Standard")) {
+        p.archiverFolder = ArchiverFolder::Standard;
+      } else if (SameText(text, L"Other")) {
+        p.archiverFolder = ArchiverFolder::Other;
+      } else {
+        return L"ArchiverFolder: ожидается Standard или Other";
+      }
+      return std::nullopt;
+    case Key::CodePage: {
+      const std::optional<int64_t> number = DecodeWholeNumber(text);
+      if (!number || !package::IsProjectCodePage(*number))
+        return L"CodePage: ожидается 874 или число от 1250 до 1258 (кодовые страницы Windows, "
+               L"которые Parcelo переводит одинаково на Windows и Linux)";
+      p.codePage = static_cast<unsigned>(*number);
+      return std::nullopt;
+    }
+    default:
+      break;
+  }
+  std::wstring problem;
+  std::optional<std::wstring> value = DecodeValue(text, problem);
+  if (!value) return std::wstring(spelled) + L": " + problem;
+  const auto path = [&] { return paths ? paths->Restored(*value) : std::move(*value); };
+  switch (key) {
+    case Key::ProductName:
+      p.productName = std::move(*value);
+      break;
+    case Key::CompanyName:
+      p.companyName = std::move(*value);
+      break;
+    case Key::DefaultPath:
+      p.defaultPath = std::move(*value);
+      break;
+    case Key::SetupFileName:
+      p.setupFileName = std::move(*value);
+      break;
+    case Key::OutputFolder:
+      p.outputFolder = path();
+      break;
+    case Key::ArchiverPath:
+      p.archiverPath = path();
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Where a value of the file was read: its line, and the setting that stood in its place.
+struct Place {
+  int line = 0;
+  const ProjectSetting* setting = nullptr;
+
+  std::wstring Text() const { return setting ? setting->source : L"строка " + DecimalText(line); }
+};
+
 class Reader {
  public:
-  Reader(const std::wstring& path, std::string_view bytes)
-      : path_(path), paths_(path), lines_(bytes) {}
+  Reader(const std::wstring& path, std::string_view bytes,
+         std::span<const ProjectSetting> settings)
+      : path_(path), paths_(path), lines_(bytes), settings_(settings) {}
 
   ProjectFile Read() {
+    for (const ProjectSetting& setting : settings_) {
+      const std::optional<Key> key = FindProjectKey(setting.key);
+      applying_ = &setting;
+      if (!key) Fail(UnknownKeyProblem(setting.key, L"Project"));
+      lastSetting_[static_cast<size_t>(*key)] = &setting;
+    }
+    applying_ = nullptr;
     ProjectLine line;
     while (lines_.Next(line)) {
       switch (line.kind) {
@@ -58,6 +174,7 @@ class Reader {
       }
     }
     if (!formatSeen_) Fail(kNotOurs);
+    if (section_ == Section::Project) EndProject();
     return std::move(project_);
   }
 
@@ -65,8 +182,11 @@ class Reader {
   static constexpr wchar_t kNotOurs[] =
       L"это не проект Parcelo: проект начинается строками [Project] и Format = 1";
 
+  // A refusal names the line read last, or the setting whose value is being read.
+  Place Here() const { return {lines_.Number(), applying_}; }
+
   [[noreturn]] void Fail(std::wstring_view problem) const {
-    throw ProjectFileError(path_, lines_.Number(), problem);
+    throw ProjectFileError(path_, Here().Text(), problem);
   }
 
   void ReadKey(std::wstring_view key, std::wstring_view value) {
@@ -98,6 +218,7 @@ class Reader {
     for (const KnownSection& known : kSections) {
       if (!SameText(name, known.name)) continue;
       RefuseRepeat(known.name, {});
+      if (section_ == Section::Project) EndProject();
       section_ = known.section;
       return;
     }
@@ -159,63 +280,70 @@ class Reader {
   }
 
   [[noreturn]] void UnknownKey(std::wstring_view key) const {
-    Fail(L"неизвестный ключ " + std::wstring(key) + L" в разделе [" + std::wstring(SectionName()) +
-         L"]");
+    Fail(UnknownKeyProblem(key, SectionName()));
   }
 
   void ProjectKey(std::wstring_view key, std::wstring_view text) {
-    ProjectFile& p = project_;
     // Only the file's first key holds the format: another one is refused as repeated.
     if (SameText(key, L"Format")) RefuseRepeat(SectionName(), L"Format");
-    if (IsSingleKey(key, L"ProductName")) {
-      p.productName = Value(key, text);
-    } else if (IsSingleKey(key, L"CompanyName")) {
-      p.companyName = Value(key, text);
-    } else if (IsSingleKey(key, L"DefaultPath")) {
-      p.defaultPath = Value(key, text);
-    } else if (IsSingleKey(key, L"SetupFileName")) {
-      p.setupFileName = Value(key, text);
-    } else if (IsSingleKey(key, L"OutputFolder")) {
-      p.outputFolder = paths_.Restored(Value(key, text));
-    } else if (IsSingleKey(key, L"SfxArchive")) {
-      p.archiverMode = Flag(key, text);
-      RefuseBothKinds();
-    } else if (IsSingleKey(key, L"OneFile")) {
-      p.oneFile = Flag(key, text);
-      RefuseBothKinds();
-    } else if (IsSingleKey(key, L"ArchiverFolder")) {
-      if (SameText(text, L"Standard")) {
-        p.archiverFolder = ArchiverFolder::Standard;
-      } else if (SameText(text, L"Other")) {
-        p.archiverFolder = ArchiverFolder::Other;
-      } else {
-        Fail(L"ArchiverFolder: ожидается Standard или Other");
-      }
-    } else if (IsSingleKey(key, L"ArchiverPath")) {
-      p.archiverPath = paths_.Restored(Value(key, text));
-    } else if (IsSingleKey(key, L"CodePage")) {
-      ReadCodePage(text);
+    const std::optional<Key> known = FindProjectKey(key);
+    if (!known) UnknownKey(key);
+    RefuseRepeat(SectionName(), NameOf(*known));
+    // A setting of the key stands in place of its line.
+    if (const ProjectSetting* setting = lastSetting_[static_cast<size_t>(*known)]) {
+      SetKey(*known, setting->key, setting->value, setting);
     } else {
-      UnknownKey(key);
+      SetKey(*known, key, text, nullptr);
     }
   }
 
-  // The build judges the texts against it, for the folder and WinRAR kinds.
-  void ReadCodePage(std::wstring_view text) {
-    const std::optional<int64_t> number = DecodeWholeNumber(text);
-    if (!number || !package::IsProjectCodePage(*number))
-      Fail(
-          L"CodePage: ожидается 874 или число от 1250 до 1258 (кодовые страницы Windows, "
-          L"которые Parcelo переводит одинаково на Windows и Linux)");
-    project_.codePage = static_cast<unsigned>(*number);
+  // After the file's lines of [Project], the settings of keys that it has no line of.
+  void EndProject() {
+    for (const ProjectSetting& setting : settings_) {
+      const Key key = *FindProjectKey(setting.key);
+      if (lastSetting_[static_cast<size_t>(key)] == &setting && !placeOf_[static_cast<size_t>(key)])
+        SetKey(key, setting.key, setting.value, &setting);
+    }
   }
 
-  // The second of the two keys names the line.
-  void RefuseBothKinds() const {
-    if (project_.oneFile && project_.archiverMode)
-      Fail(
-          L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
-          L"оставьте 1 только у одного из ключей");
+  void SetKey(Key key, std::wstring_view spelled, std::wstring_view text,
+              const ProjectSetting* setting) {
+    applying_ = setting;
+    if (std::optional<std::wstring> problem =
+            ReadProjectValue(project_, key, spelled, text, &paths_))
+      Fail(*problem);
+    placeOf_[static_cast<size_t>(key)] = Here();
+    // The texts are judged by the build, in the code page for the folder and WinRAR kinds.
+    const ProjectFile& p = project_;
+    switch (key) {
+      case Key::SfxArchive:
+      case Key::OneFile:
+        RefuseBothKinds(key);
+        break;
+      case Key::OutputFolder:
+        project_.outputFolderRefusal.clear();
+        if (!platform::HasDrives() && platform::IsWindowsFullPath(p.outputFolder))
+          project_.outputFolderRefusal =
+              ProjectFileError(path_, Here().Text(),
+                               L"OutputFolder: \"" + p.outputFolder +
+                                   L"\" - путь Windows, на этой системе его не открыть. Укажите "
+                                   L"другую папку или --output ПАПКА")
+                  .Message();
+        break;
+      default:
+        break;
+    }
+    applying_ = nullptr;
+  }
+
+  // The second of the two keys names the line, unless a setting made the other one 1.
+  void RefuseBothKinds(Key second) {
+    if (!project_.oneFile || !project_.archiverMode) return;
+    const Key first = second == Key::OneFile ? Key::SfxArchive : Key::OneFile;
+    if (!applying_) applying_ = placeOf_[static_cast<size_t>(first)]->setting;
+    Fail(
+        L"OneFile = 1 и SfxArchive = 1 вместе: один файл установки делается без архиватора, "
+        L"оставьте 1 только у одного из ключей");
   }
 
   void PageKey(ProjectPage& page, std::wstring_view key, std::wstring_view text) {
@@ -266,10 +394,13 @@ class Reader {
              L"\" - полный путь Windows (с диском или сетевой папкой), на этой системе его не "
              L"открыть. Укажите путь относительно папки проекта");
       bool several = false;
-      path = platform::FindIgnoringCase(path, several);
+      const std::wstring found = platform::FindIgnoringCase(path, several);
       if (several)
         Fail(std::wstring(key) + L": на диске несколько имён, которые отличаются от \"" + path +
              L"\" только регистром букв, и неясно, какое из них взять");
+      // A picked file keeps its name as written, which its row takes, as on Windows, which
+      // finds it in any letter case; a scan root is the disk's, whose names its rows take.
+      if (!file) path = found;
       // A scan root has no "\" at its end, unless it is a drive root.
       if (!file && platform::IsPathSeparator(path.back()) && path.size() > 1 &&
           !(path.size() == 3 && platform::StartsWithDrive(path)))
@@ -312,16 +443,55 @@ class Reader {
   bool formatSeen_ = false;
   std::map<std::wstring, int> seen_;  // "Section.Key" and "Section.", with their lines
   ProjectFile project_;
+  const std::span<const ProjectSetting> settings_;
+  std::array<const ProjectSetting*, kProjectKeyCount> lastSetting_{};  // the one that counts
+  std::array<std::optional<Place>, kProjectKeyCount> placeOf_;         // of the keys read so far
+  const ProjectSetting* applying_ = nullptr;                           // whose value is being read
 };
 
 }  // namespace
 
-ProjectFile LoadProjectFile(const std::wstring& path) {
+std::optional<ProjectSetting> ReadProjectSetting(std::wstring_view text, std::wstring source,
+                                                 std::wstring& problem) {
+  const size_t equals = text.find(L'=');
+  if (equals == std::wstring_view::npos) {
+    problem = L"ожидается КЛЮЧ=ЗНАЧЕНИЕ, например ProductName=Atlas";
+    return std::nullopt;
+  }
+  ProjectSetting setting{std::wstring(Trimmed(text.substr(0, equals))),
+                         std::wstring(Trimmed(text.substr(equals + 1))), std::move(source)};
+  const std::optional<Key> key = FindProjectKey(setting.key);
+  if (setting.key.empty()) {
+    problem = L"перед \"=\" нет имени ключа";
+    return std::nullopt;
+  }
+  if (!key) {
+    problem = SameText(setting.key, L"Format")
+                  ? L"Format - номер формата самого файла проекта, его не заменить"
+                  : UnknownKeyProblem(setting.key, L"Project");
+    return std::nullopt;
+  }
+  // A line ends at a line break: in quotes one is written as \r or \n.
+  if (setting.value.find_first_of(L"\r\n") != std::wstring::npos) {
+    problem = setting.key +
+              L": перевод строки в значении пишется в кавычках как \\n (\"первая\\nвторая\")";
+    return std::nullopt;
+  }
+  ProjectFile scratch;
+  if (std::optional<std::wstring> refused =
+          ReadProjectValue(scratch, *key, setting.key, setting.value, nullptr)) {
+    problem = std::move(*refused);
+    return std::nullopt;
+  }
+  return setting;
+}
+
+ProjectFile LoadProjectFile(const std::wstring& path, std::span<const ProjectSetting> settings) {
   auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   file.Close();
-  return Reader(path, bytes).Read();
+  return Reader(path, bytes, settings).Read();
 }
 
 }  // namespace builder

@@ -28,4 +28,7 @@ add_dependencies(release_zip ${releasePrograms})
 if(BUILD_TESTING)
   add_test(NAME release_zip_tests
     COMMAND ${releaseZip} --out ${CMAKE_BINARY_DIR}/release-test ${releaseFiles})
+  # The release tests of tests/CMakeLists.txt make their packages from this zip.
+  set_tests_properties(release_zip_tests PROPERTIES FIXTURES_SETUP release_zip
+                       RESOURCE_LOCK release_sums)
 endif()

@@ -1,6 +1,7 @@
 #include "console/Arguments.h"
 
 #include "package/AnsiText.h"
+#include "platform/Text.h"
 
 namespace console {
 namespace {
@@ -12,6 +13,7 @@ constexpr wchar_t kCodePageExpected[] =
     L"После --code-page ожидается 874 или число от 1250 до 1258";
 constexpr std::wstring_view kOneFile = L"--one-file";
 constexpr std::wstring_view kFolder = L"--folder";
+constexpr std::wstring_view kSet = L"--set";
 
 bool IsHelp(std::wstring_view argument) {
   return argument == L"--help" || argument == L"-h" || argument == L"/?";
@@ -27,14 +29,14 @@ Command WrongUsage(std::wstring problem) {
 
 const wchar_t kUsageLine[] =
     L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] [--one-file|--folder] "
-    L"[--code-page N]";
+    L"[--code-page N] [--set КЛЮЧ=ЗНАЧЕНИЕ]...";
 
 const wchar_t kHelpText[] =
     L"Создаёт установочную программу по файлу проекта Parcelo так же,\r"
     L"как кнопка \"OK\" в окне Parcelo.\r"
     L"\r"
     L"Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] "
-    L"[--one-file|--folder] [--code-page N]\r"
+    L"[--one-file|--folder] [--code-page N] [--set КЛЮЧ=ЗНАЧЕНИЕ]...\r"
     L"\r"
     L"  ПРОЕКТ            файл проекта, сохранённый в Parcelo\r"
     L"  --output ПАПКА    папка для установочной программы вместо папки проекта\r"
@@ -48,6 +50,15 @@ const wchar_t kHelpText[] =
     L"                    указана в проекте (874, 1250-1258); без неё и без CodePage\r"
     L"                    в проекте - кодовая страница ANSI Windows, на Linux 1251;\r"
     L"                    один файл установки хранит тексты в UTF-8: ему она не нужна\r"
+    L"  --set КЛЮЧ=ЗНАЧЕНИЕ\r"
+    L"                    значение ключа раздела [Project] вместо строки проекта:\r"
+    L"                    ProductName, CompanyName, DefaultPath, SetupFileName,\r"
+    L"                    OutputFolder, SfxArchive, ArchiverFolder, ArchiverPath,\r"
+    L"                    OneFile, CodePage; значение пишется как в файле проекта,\r"
+    L"                    путь берётся от папки проекта; можно указать несколько раз,\r"
+    L"                    из нескольких для одного ключа действует последний.\r"
+    L"                    --output, --one-file, --folder и --code-page сильнее --set\r"
+    L"                    своих ключей\r"
     L"  --help            эта справка\r"
     L"\r"
     L"Вид установки (в папке, SFX - RAR архив или один файл) берётся из проекта,\r"
@@ -92,6 +103,20 @@ Command ParseArguments(std::span<const std::wstring> arguments) {
       const int64_t number = digits ? std::stoll(text) : 0;
       if (!package::IsProjectCodePage(number)) return WrongUsage(kCodePageExpected);
       build.codePage = static_cast<unsigned>(number);
+    } else if (argument == kSet || argument.starts_with(std::wstring(kSet) + L"=")) {
+      if (argument == kSet && i + 1 == arguments.size())
+        return WrongUsage(L"После --set не указано КЛЮЧ=ЗНАЧЕНИЕ");
+      if (argument == kSet) ++i;
+      // Named by its number among the arguments and its text, where a line would be named.
+      const std::wstring named =
+          platform::DecimalText(static_cast<int64_t>(i) + 1) + L" \"" + arguments[i] + L"\"";
+      std::wstring problem;
+      std::optional<builder::ProjectSetting> setting = builder::ReadProjectSetting(
+          argument == kSet ? std::wstring_view(arguments[i])
+                           : std::wstring_view(argument).substr(kSet.size() + 1),
+          L"параметр " + named, problem);
+      if (!setting) return WrongUsage(L"Параметр " + named + L": " + problem);
+      build.settings.push_back(std::move(*setting));
     } else if (argument.size() > 1 && argument[0] == L'-') {
       return WrongUsage(L"Неизвестный параметр \"" + argument + L"\"");
     } else if (projectGiven) {

@@ -3,6 +3,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "builder/ProjectFile.h"
 
 namespace console {
 
@@ -13,13 +16,14 @@ enum class PackageKind {
 };
 
 // parcelo-build PROJECT [--output FOLDER] [--allow-missing] [--one-file | --folder]
-//               [--code-page N]
+//               [--code-page N] [--set KEY=VALUE]...
 struct BuildArguments {
   std::wstring project;
-  std::optional<std::wstring> outputFolder;  // in place of the project's own
-  bool allowMissing = false;                 // build although listed files are gone
-  std::optional<PackageKind> kind;           // nothing: the project's
-  unsigned codePage = 0;                     // in place of the project's own; 0 for none
+  std::optional<std::wstring> outputFolder;       // in place of the project's own
+  bool allowMissing = false;                      // build although listed files are gone
+  std::optional<PackageKind> kind;                // nothing: the project's
+  unsigned codePage = 0;                          // in place of the project's own; 0 for none
+  std::vector<builder::ProjectSetting> settings;  // --set, in their order
 };
 
 // What the command line asks for.

@@ -68,13 +68,28 @@ std::wstring ArchiverStep(const builder::ArchiverJob& job, builder::ProgressDisp
   return builder::RunArchiver(job, progress);
 }
 
+// --output, --one-file, --folder and --code-page win over a --set of the keys they stand for.
+std::vector<builder::ProjectSetting> SettingsThatCount(const BuildArguments& arguments) {
+  std::vector<builder::ProjectSetting> settings;
+  for (const builder::ProjectSetting& setting : arguments.settings) {
+    const auto is = [&](std::wstring_view key) { return platform::SameText(setting.key, key); };
+    if ((arguments.outputFolder && is(L"OutputFolder")) ||
+        (arguments.kind && (is(L"OneFile") || is(L"SfxArchive"))) ||
+        (arguments.codePage != 0 && is(L"CodePage")))
+      continue;
+    settings.push_back(setting);
+  }
+  return settings;
+}
+
 }  // namespace
 
 ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
                   const builder::ArchiverRegistry& registry) {
   builder::ProjectFile project;
   try {
-    project = builder::LoadProjectFile(platform::FullPath(arguments.project));
+    project = builder::LoadProjectFile(platform::FullPath(arguments.project),
+                                       SettingsThatCount(arguments));
   } catch (const platform::Error& error) {
     output.Err(ErrorText(error));
     return kExitRefused;
@@ -90,7 +105,13 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     return kExitRefused;
   }
   // A folder given here is taken as the console takes paths: against the current folder.
-  if (arguments.outputFolder) project.outputFolder = platform::FullPath(*arguments.outputFolder);
+  if (arguments.outputFolder) {
+    project.outputFolder = platform::FullPath(*arguments.outputFolder);
+  } else if (!project.outputFolderRefusal.empty()) {
+    output.Err(project.outputFolderRefusal);
+    return kExitRefused;
+  }
+  // The window's initial folder, where the project names none.
   if (!platform::HasDrives() && platform::IsWindowsFullPath(project.outputFolder)) {
     output.Err(L"Папка для установочной программы \"" + project.outputFolder +
                L"\" - путь Windows, на этой системе его не открыть. Укажите в проекте другую "
@@ -114,12 +135,13 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     output.Err(ErrorText(error));
     return kExitFailed;
   }
-  return BuildProject(builder::ProjectOf(project, std::move(list).Entries(), {}), output);
+  return BuildProject(builder::ProjectOf(project, std::move(list).Entries(), {}), output,
+                      builder::SystemDrivesFor(project.outputFolder));
 }
 
 ExitCode BuildProject(builder::Project project, ConsoleOutput& output,
                       const builder::DriveQueries& drives) {
-  project.startDirectory = platform::FolderOf(platform::ExecutablePath());
+  project.startDirectory = platform::ProgramDataFolder(L"parcelo", L"Parcelo.dat");
   ConsoleProgress progress(output);
   ConsoleDialogs dialogs(output);
   builder::BuildHost host{

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "platform/Text.h"
-
 namespace console {
 namespace {
 
@@ -29,22 +27,6 @@ std::wstring_view ActionText(Action action) {
   return L"Не удалось";
 }
 
-std::wstring CauseText(platform::ErrorCode code) {
-  switch (platform::CauseOf(code)) {
-    case platform::Cause::FileNotFound:
-      return L"файл не найден.";
-    case platform::Cause::PathNotFound:
-      return L"папка не найдена.";
-    case platform::Cause::AccessDenied:
-      return L"доступ запрещён.";
-    case platform::Cause::SharingViolation:
-      return L"файл занят другой программой.";
-    case platform::Cause::Other:
-      break;
-  }
-  return platform::SystemMessage(code) + L" (код ошибки " + platform::DecimalText(code) + L").";
-}
-
 }  // namespace
 
 std::wstring ErrorText(const platform::Error& error) {
@@ -54,7 +36,8 @@ std::wstring ErrorText(const platform::Error& error) {
   text += L" \"";
   text += refusal->Subject();
   text += L"\": ";
-  text += CauseText(refusal->Code());
+  text += platform::CauseText(refusal->Code());
+  text += L'.';
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include "console/ConsoleBuild.h"
 #include "console/ConsoleOutput.h"
 #include "platform/ProgramMain.h"
+#include "platform/Text.h"
 
 int ProgramMain(const std::vector<std::wstring>& arguments) {
   console::ConsoleOutput output;
@@ -22,4 +23,28 @@ int ProgramMain(const std::vector<std::wstring>& arguments) {
       break;
   }
   return console::RunBuild(command.build, output);
+}
+
+int ProgramRefusedStart(const NotText& refused) {
+  console::ConsoleOutput output;
+  const std::wstring shown = L" \"" + refused.shown + L"\" записан не в UTF-8: ";
+  switch (refused.what) {
+    case NotText::What::Argument:
+      output.Err(L"parcelo-build: параметр " + platform::DecimalText(refused.argument) + shown +
+                 L"такое имя не прочитать как текст, и ни один файл по нему не открыть. "
+                 L"Переименуйте файл или папку так, чтобы имя было в UTF-8");
+      output.Err(console::kUsageLine);
+      return console::kExitUsage;
+    case NotText::What::CurrentFolder:
+      output.Err(L"parcelo-build: путь текущей папки" + shown +
+                 L"пути проекта от неё не найти. Запустите программу из папки, путь которой "
+                 L"записан в UTF-8");
+      break;
+    case NotText::What::ProgramPath:
+      output.Err(L"parcelo-build: путь программы" + shown +
+                 L"шаблон Parcelo.dat рядом с ней не найти. Поместите программу в папку, путь "
+                 L"которой записан в UTF-8");
+      break;
+  }
+  return console::kExitFailed;
 }

@@ -65,6 +65,46 @@ ConvertError ConvertError::Boolean(std::wstring_view text) {
   return ConvertError(L"'" + std::wstring(text) + L"' is not a valid boolean value");
 }
 
+std::wstring CauseText(ErrorCode code) {
+  switch (CauseOf(code)) {
+    case Cause::FileNotFound:
+      return L"файл не найден";
+    case Cause::PathNotFound:
+      return L"папка не найдена";
+    case Cause::AccessDenied:
+      return L"доступ запрещён";
+    case Cause::SharingViolation:
+      return L"файл занят другой программой";
+    case Cause::NoRoom:
+      return L"на диске нет места";
+    case Cause::QuotaExceeded:
+      return L"исчерпана квота на диске";
+    case Cause::ReadOnly:
+      return L"диск доступен только для чтения";
+    case Cause::LinkLoop:
+      return L"ссылки ведут по кругу или их слишком много подряд";
+    case Cause::NameTooLong:
+      return L"слишком длинное имя или путь";
+    case Cause::IsFolder:
+      return L"это папка, а не файл";
+    case Cause::InputOutput:
+      return L"ошибка ввода-вывода на диске";
+    case Cause::TooManyOpen:
+      return L"открыто слишком много файлов";
+    case Cause::NoDevice:
+      return L"нет такого устройства или адреса";
+    case Cause::NamedPipe:
+      return L"это именованный канал, а не файл";
+    case Cause::Socket:
+      return L"это сокет, а не файл";
+    case Cause::Device:
+      return L"это устройство, а не файл";
+    case Cause::Other:
+      break;
+  }
+  return SystemMessage(code) + L" (код ошибки " + DecimalText(code) + L")";
+}
+
 std::wstring ErrorReportText(std::wstring_view message) {
   std::wstring text(message);
   if (!text.empty() && text.back() > L'.') text += L'.';

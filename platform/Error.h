@@ -114,9 +114,35 @@ class ConvertError : public Error {
 // The system's text for an error code, without its trailing line break and full stop.
 std::wstring SystemMessage(ErrorCode code);
 
-// The causes that the programs' own texts tell apart.
-enum class Cause { FileNotFound, PathNotFound, AccessDenied, SharingViolation, Other };
+// The causes that the programs' own texts tell apart. Windows tells only the first four: it
+// words every other in the user's language. POSIX tells them all, since its texts come in
+// English under most locales; the last three are refusals of our own there, of a path that
+// leads to something the programs never open as a file.
+enum class Cause {
+  FileNotFound,
+  PathNotFound,
+  AccessDenied,
+  SharingViolation,
+  NoRoom,
+  QuotaExceeded,
+  ReadOnly,
+  LinkLoop,
+  NameTooLong,
+  IsFolder,
+  InputOutput,
+  TooManyOpen,
+  NoDevice,
+  NamedPipe,
+  Socket,
+  Device,
+  Other,
+};
 Cause CauseOf(ErrorCode code);
+
+// Why the system refused, as the programs tell it: words of their own in Russian for the causes
+// CauseOf tells apart, every other in the system's text with its code ("... (код ошибки 28)");
+// no full stop at its end.
+std::wstring CauseText(ErrorCode code);
 
 // The error report's text of a message: "." appended when its last character sorts after ".".
 std::wstring ErrorReportText(std::wstring_view message);

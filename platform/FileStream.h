@@ -35,12 +35,15 @@ class FileStream final : public Stream {
 
   const std::wstring& Path() const { return path_; }
   void Close() { handle_.Reset(); }
+  // Puts what was written on the disk. Throws FileWriteError.
+  void Flush();
   // Closes a written file, where a failure may surface only now (a delayed write to a network
   // share). Throws FileWriteError.
   void Commit();
 
  private:
   friend class FileOpener;
+  friend FileStream CreateFileBeside(const std::wstring& path);
   FileStream(std::wstring path, FileHandle handle)
       : path_(std::move(path)), handle_(std::move(handle)) {}
 
@@ -55,7 +58,9 @@ class FileStream final : public Stream {
 // Opens files for reading one after another, as FileStream::OpenRead does with Exclusive. On
 // POSIX a file opens relative to its folder, which stays open while the files that follow are
 // in it, so that the system does not walk the whole path again for each of many small files;
-// on Windows each file opens by its path.
+// on Windows each file opens by its path. A name missing in the letter case given is found
+// as Windows finds it, ignoring the case (POSIX, where a picked file is named as its project
+// writes it).
 class FileOpener {
  public:
   // Throws FileOpenError.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileStream.h"
+
 namespace platform {
 
 bool FileExists(const std::wstring& path);       // an existing file, not a folder
@@ -20,14 +22,19 @@ bool TryCreateEmptyFile(const std::wstring& path);
 // file half written. Throws FileWriteError naming `path`.
 void ReplaceFileContent(const std::wstring& path, std::string_view bytes);
 // The two steps of such a replace for a file written piece by piece: a new empty file beside
-// `path`, whose name is returned, and its move into the place of `path`, which removes it
-// when the move fails. Both throw FileWriteError naming `path`.
-std::wstring CreateFileBeside(const std::wstring& path);
+// `path`, open for reading and writing as it was made (its Path() is its name), and its move
+// into the place of `path`, which removes it when the move fails. Both throw FileWriteError
+// naming `path`.
+FileStream CreateFileBeside(const std::wstring& path);
 void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path);
 
 std::wstring CurrentDirectory();
 // The full path of the running program's own executable.
 std::wstring ExecutablePath();
+// The folder of the files that ship with the program, such as `marker`: its executable's.
+// On POSIX, where a system package keeps a program's data apart from it, failing that
+// ../share/`name`/ from the executable's real path, links followed.
+std::wstring ProgramDataFolder(std::wstring_view name, std::wstring_view marker);
 bool ChangeDirectory(const std::wstring& path);
 // The absolute form of a path, as the system resolves it against the current directory.
 std::wstring FullPath(const std::wstring& path);
@@ -47,8 +54,10 @@ std::wstring FindIgnoringCase(const std::wstring& path, bool& several);
 bool DriveRootExists(int drive);
 
 // Free bytes on drive `drive` (3 is C:, 26 is Z:) available to the calling user;
-// -1 when the drive cannot be asked.
-int64_t DiskFree(int drive);
+// -1 when the drive cannot be asked. On POSIX, where C: stands for every mounted file system,
+// network and FUSE mounts are passed over, since asking one whose server is gone waits for
+// ever, all but the one that holds `outputFolder` (when given), which the build writes to.
+int64_t DiskFree(int drive, const std::wstring& outputFolder = {});
 
 // The path with one separator of the system at its end ("\" on Windows, "/" on POSIX) unless
 // it already ends in one.

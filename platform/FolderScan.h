@@ -21,6 +21,9 @@ struct FolderEntry {
   // Another entry of the folder has the same name but for its letter case (POSIX), which
   // Windows could not hold beside it.
   bool caseTwin = false;
+  // Neither a file nor a folder, links followed (POSIX): a named pipe, a socket or a device,
+  // found without opening it. The code of its refusal (CauseOf tells which); 0 for the rest.
+  ErrorCode notAFile = 0;
 };
 
 // Calls `found` for every entry of the folder but "." and "..": on Windows in the order of the
@@ -31,7 +34,7 @@ ErrorCode ListFolder(const std::wstring& folder,
                      const std::function<void(const FolderEntry& entry)>& found);
 
 // The length of a file opened as the build opens it, links followed; false with the error
-// that prevents that.
+// that prevents that. On POSIX a named pipe, a socket or a device is refused unopened.
 bool MeasureFile(const std::wstring& path, int64_t& size, ErrorCode& error);
 
 // Two paths lead to one folder when volume (device) and file index (inode) agree.

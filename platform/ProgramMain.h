@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,3 +8,18 @@
 // name, as text (UTF-16 from Windows, UTF-8 decoded on POSIX). Its result is the exit code.
 // The library platform_main holds the system's own entry point that calls it.
 int ProgramMain(const std::vector<std::wstring>& arguments);
+
+// What the system handed over that is no text: on POSIX, bytes that are not UTF-8, which no
+// path of the programs could take without naming another file or folder. Windows hands over
+// text only.
+struct NotText {
+  enum class What { Argument, CurrentFolder, ProgramPath };
+  What what = What::Argument;
+  size_t argument = 0;  // which argument after the program's own name, from 1
+  std::wstring shown;   // its bytes, each one that is not text (or a control) as \xNN
+};
+
+// Called in place of ProgramMain, before anything is read or written, when an argument, the
+// current folder or the program's own path is no text; the first such one, arguments first.
+// Its result is the exit code.
+int ProgramRefusedStart(const NotText& refused);

@@ -302,6 +302,42 @@ TEST_F(ConsoleBuild, KindComesFromTheProjectOrTheCommandLine) {
   EXPECT_FALSE(platform::DirectoryExists(temp / L"refused"));
 }
 
+// --set stands in place of the project's lines, its paths below the project's folder; the
+// options of their own keys win over it; what a key refuses is wrong usage, what it does to
+// another key refuses the project, named by the argument.
+TEST_F(ConsoleBuild, SettingsTakeThePlaceOfTheProjectsLines) {
+  WriteProject(kFields);
+  const ConsoleRun run =
+      Run({L"--set", L"ProductName=\"Атлас 2.0 \"", L"--set", L"SetupFileName=Атлас-2.0.exe",
+           L"--set=OutputFolder=выпуск\\2.0", L"--set", L"OneFile=1", L"--folder"});
+  ASSERT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(FilesIn(temp / L"выпуск\\2.0"),
+            (std::vector<std::wstring>{L"License.txt", L"ReadMe.txt", L"data.dat", L"setup.ini",
+                                       L"Атлас-2.0.exe"}));
+  EXPECT_TRUE(Contains(ReadFile(temp / L"выпуск\\2.0\\setup.ini"),
+                       "ProgName=\xC0\xF2\xEB\xE0\xF1 2.0 \r\n"));
+  EXPECT_FALSE(platform::DirectoryExists(temp / L"console-out"));
+
+  const ConsoleRun output = Run({L"--set", L"OutputFolder=выпуск", L"--output", L"здесь"});
+  ASSERT_EQ(output.exitCode, 0u) << output.err;
+  EXPECT_EQ(FilesIn(elsewhere + L"\\здесь").size(), 5u);
+  EXPECT_FALSE(platform::FileExists(temp / L"выпуск\\Установка Атласа.exe"));
+
+  const ConsoleRun wrong = Run({L"--set", L"ProductName=x", L"--set", L"OneFile=2"});
+  EXPECT_EQ(wrong.exitCode, 64u);
+  EXPECT_TRUE(wrong.err.starts_with(
+      "parcelo-build: Параметр 5 \"OneFile=2\": OneFile: ожидается 0 или 1\r\n"))
+      << wrong.err;
+
+  const ConsoleRun refused = Run({L"--set=SfxArchive=1", L"--set", L"onefile = 1"});
+  EXPECT_EQ(refused.exitCode, 1u);
+  EXPECT_TRUE(refused.err.starts_with("Проект \"" + Utf8(project) +
+                                      "\" не открыт: параметр 4 \"onefile = 1\": OneFile = 1 и "
+                                      "SfxArchive = 1 вместе"))
+      << refused.err;
+  EXPECT_FALSE(platform::DirectoryExists(temp / L"console-out")) << "nothing written";
+}
+
 // The system's refusals of the project file in texts of the console's own, since the system's
 // own may be in another language than every other line of the console.
 TEST_F(ConsoleBuild, ProjectFileThatCannotBeOpenedIsToldInRussian) {
@@ -432,7 +468,7 @@ TEST_F(ConsoleBuild, OnAConsoleProgressIsOneUpdatingLine) {
 TEST(ConsoleUsage, HelpGoesToStandardOutputWrongUsageToStandardError) {
   const std::string usageLine =
       "Использование: parcelo-build ПРОЕКТ [--output ПАПКА] [--allow-missing] "
-      "[--one-file|--folder] [--code-page N]\r\n";
+      "[--one-file|--folder] [--code-page N] [--set КЛЮЧ=ЗНАЧЕНИЕ]...\r\n";
   const ConsoleRun help = testsupport::RunRedirected(kParceloBuild, {L"--help"});
   EXPECT_EQ(help.exitCode, 0u);
   EXPECT_TRUE(Contains(help.out, usageLine)) << help.out;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/Arguments.h"
@@ -116,6 +117,38 @@ TEST(ConsoleArguments, OneFileAndFolderAreAlternatives) {
     EXPECT_EQ(command.problem, c.problem);
     EXPECT_EQ(command.kind, c.problem.empty() ? Command::kBuild : Command::kWrongUsage);
     EXPECT_EQ(command.build.kind, c.kind);
+  }
+}
+
+// --set KEY=VALUE, repeatable, in both forms of the other options; a wrong one is named by its
+// number among the arguments and its text.
+TEST(ConsoleArguments, SetTakesLinesOfTheProjectNamedByTheirArgument) {
+  const Command command = console::ParseArguments(std::vector<std::wstring>{
+      L"a.parcelo", L"--set", L"ProductName=Atlas 2.0", L"--set=setupfilename = \"A 2.exe\"",
+      L"--set", L"ProductName=Atlas 3"});
+  ASSERT_EQ(command.kind, Command::kBuild) << testing::PrintToString(command.problem);
+  std::vector<std::wstring> settings;
+  for (const builder::ProjectSetting& setting : command.build.settings)
+    settings.push_back(setting.key + L"|" + setting.value + L"|" + setting.source);
+  EXPECT_EQ(settings,
+            (std::vector<std::wstring>{
+                L"ProductName|Atlas 2.0|параметр 3 \"ProductName=Atlas 2.0\"",
+                L"setupfilename|\"A 2.exe\"|параметр 4 \"--set=setupfilename = \"A 2.exe\"\"",
+                L"ProductName|Atlas 3|параметр 6 \"ProductName=Atlas 3\""}));
+
+  const std::pair<std::vector<std::wstring>, std::wstring> wrong[] = {
+      {{L"a.parcelo", L"--set"}, L"После --set не указано КЛЮЧ=ЗНАЧЕНИЕ"},
+      {{L"--set", L"--output", L"a.parcelo"},
+       L"Параметр 2 \"--output\": ожидается КЛЮЧ=ЗНАЧЕНИЕ, например ProductName=Atlas"},
+      {{L"a.parcelo", L"--set=Product=A"},
+       L"Параметр 2 \"--set=Product=A\": неизвестный ключ Product в разделе [Project]"},
+      {{L"a.parcelo", L"--set", L"OneFile=2"},
+       L"Параметр 3 \"OneFile=2\": OneFile: ожидается 0 или 1"},
+  };
+  for (const auto& [arguments, problem] : wrong) {
+    const Command refused = console::ParseArguments(arguments);
+    EXPECT_EQ(refused.kind, Command::kWrongUsage);
+    EXPECT_EQ(refused.problem, problem);
   }
 }
 

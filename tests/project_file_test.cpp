@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "builder/ProjectFile.h"
@@ -374,6 +376,138 @@ TEST_F(ProjectFileTest, TextsOutsideTheCodePageOpen) {
   EXPECT_EQ(project.readMe.lines, std::vector<std::wstring>{japanese});
   ASSERT_EQ(project.files.rows.size(), 1u);
   EXPECT_EQ(project.files.rows[0].entry.relativeName, japanese + L".txt");
+}
+
+// A setting as the command line gives one, named by `source`; its value already checked.
+builder::ProjectSetting Setting(std::wstring_view text, std::wstring source = L"") {
+  std::wstring problem;
+  std::optional<builder::ProjectSetting> setting = builder::ReadProjectSetting(
+      text, source.empty() ? L"[" + std::wstring(text) + L"]" : source, problem);
+  EXPECT_TRUE(setting) << testing::PrintToString(problem);
+  return setting.value_or(builder::ProjectSetting{});
+}
+
+// A setting acts as the file's line of its key would: in its place, or after the file's lines
+// of [Project]; the last one of a key counts.
+TEST_F(ProjectFileTest, SettingsStandInPlaceOfTheirLines) {
+  WriteFile(path, ToUtf8(L"[Project]\nFormat = 1\nProductName = Atlas\nSfxArchive = maybe\n"
+                         L"OutputFolder = out\n[Files]\nFolder = bin\n"));
+  const builder::ProjectSetting settings[] = {
+      Setting(L"productname=Atlas 1.0"),
+      Setting(L"  ProductName =  \"Atlas 2.0 \"  "),
+      Setting(L"SFXARCHIVE=0"),
+      Setting(L"SetupFileName=Atlas-2.0.exe"),
+      Setting(L"OutputFolder=Release\\2.0\\"),
+      Setting(L"ArchiverPath=\"tools\\\\WinRAR.exe\""),
+      Setting(L"ArchiverFolder=other"),
+      Setting(L"CodePage=01250"),
+      Setting(L"DefaultPath="),
+  };
+  const ProjectFile project = LoadProjectFile(path, settings);
+  EXPECT_EQ(project.productName, L"Atlas 2.0 ");
+  EXPECT_FALSE(project.archiverMode) << "the file's own value is not read";
+  EXPECT_EQ(project.setupFileName, L"Atlas-2.0.exe");
+  EXPECT_EQ(project.outputFolder, temp / L"Release\\2.0\\");
+  EXPECT_EQ(project.archiverPath, temp / L"tools\\WinRAR.exe");
+  EXPECT_EQ(project.archiverFolder, ArchiverFolder::Other);
+  EXPECT_EQ(project.codePage, 1250u);
+  EXPECT_EQ(project.defaultPath, L"");
+  EXPECT_EQ(project.files.adds.at(0).path, temp / L"bin");
+}
+
+// A refusal between keys that a setting causes names the setting where it would name a line;
+// one that the file alone causes still names the line.
+TEST_F(ProjectFileTest, RefusalsThatASettingCausesNameIt) {
+  const std::wstring japanese = L"\u65E5\u672C";
+  const std::wstring start = L"[Project]\nFormat = 1\n";
+  const struct {
+    std::wstring file;
+    std::vector<std::wstring> settings;  // each named "parameter N" by its index
+    std::wstring refusal;                // after the file's name; empty: the file opens
+  } cases[] = {
+      {start + L"SfxArchive = 1\n",
+       {L"OneFile=1"},
+       L"параметр 0: OneFile = 1 и SfxArchive = 1 вместе"},
+      {start + L"OneFile = 0\nSfxArchive = 1\n",
+       {L"OneFile=1"},
+       L"параметр 0: OneFile = 1 и SfxArchive = 1 вместе"},
+      {start + L"OneFile = 1\n",
+       {L"SfxArchive=1"},
+       L"параметр 0: OneFile = 1 и SfxArchive = 1 вместе"},
+      {start + L"OneFile = 1\nSfxArchive = 1\n", {L"SfxArchive=0"}, L""},
+      {start + L"OneFile = 1\nSfxArchive = 1\n",
+       {L"ProductName=A"},
+       L"строка 4: OneFile = 1 и SfxArchive = 1 вместе"},
+      {start + L"SfxArchive = 1\n", {L"OneFile=1", L"OneFile=0"}, L""},
+      // The texts are the build's to judge: neither a setting nor the code page it gives
+      // refuses one here.
+      {start + L"[Files]\n", {L"ProductName=" + japanese}, L""},
+      {start + L"CompanyName = " + japanese + L"\n", {L"CompanyName=North"}, L""},
+      {start + L"ProductName = Атлас\n", {L"CodePage=1252"}, L""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(path, ToUtf8(c.file));
+    std::vector<builder::ProjectSetting> settings;
+    for (const std::wstring& text : c.settings)
+      settings.push_back(Setting(text, L"параметр " + std::to_wstring(settings.size())));
+    std::wstring refusal;
+    try {
+      LoadProjectFile(path, settings);
+    } catch (const ProjectFileError& error) {
+      refusal = error.Message();
+    }
+    const std::wstring expected =
+        c.refusal.empty() ? L"" : L"Проект \"" + path + L"\" не открыт: " + c.refusal;
+    EXPECT_EQ(refusal.substr(0, expected.size()), expected)
+        << testing::PrintToString(c.file) << testing::PrintToString(c.settings);
+  }
+  // One made otherwise than by ReadProjectSetting is still refused for its unknown key.
+  WriteFile(path, ToUtf8(start));
+  const builder::ProjectSetting unknown{L"Product", L"A", L"параметр 7"};
+  EXPECT_THROW(
+      try {
+        LoadProjectFile(path, {&unknown, 1});
+      } catch (const ProjectFileError& error) {
+        EXPECT_EQ(error.Message(), L"Проект \"" + path +
+                                       L"\" не открыт: параметр 7: неизвестный ключ Product в "
+                                       L"разделе [Project]");
+        throw;
+      },
+      ProjectFileError);
+}
+
+// KEY=VALUE as a line of [Project] would hold it: what the key alone refuses is refused
+// before any file is read.
+TEST_F(ProjectFileTest, SettingsThatALineCouldNotHoldAreRefused) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"ProductName", L"ожидается КЛЮЧ=ЗНАЧЕНИЕ"},
+      {L" = Atlas", L"перед \"=\" нет имени ключа"},
+      {L"Product=Atlas", L"неизвестный ключ Product в разделе [Project]"},
+      {L"Format=1", L"Format - номер формата самого файла проекта"},
+      {L"Line=x", L"неизвестный ключ Line"},
+      {L"ProductName=\"Atlas", L"ProductName: значение в кавычках не закрыто"},
+      {L"productname=\"\\q\"", L"productname: после \\ ожидается одно из"},
+      {L"ProductName=a\nb", L"ProductName: перевод строки в значении пишется в кавычках"},
+      {L"SetupFileName=a\rb", L"SetupFileName: перевод строки"},
+      {L"SfxArchive=yes", L"SfxArchive: ожидается 0 или 1"},
+      {L"OneFile=", L"OneFile: ожидается 0 или 1"},
+      {L"ArchiverFolder=Mine", L"ArchiverFolder: ожидается Standard или Other"},
+      {L"CodePage=65001", L"CodePage: ожидается 874 или число от 1250 до 1258"},
+      {L"CodePage=+1251", L"CodePage: ожидается 874"},
+  };
+  for (const auto& [text, problem] : cases) {
+    std::wstring refusal;
+    EXPECT_FALSE(builder::ReadProjectSetting(text, L"", refusal)) << testing::PrintToString(text);
+    EXPECT_EQ(refusal.substr(0, problem.size()), problem) << testing::PrintToString(refusal);
+  }
+  // Its key and value as the line has them: blanks around both do not count, escapes count.
+  std::wstring problem;
+  const std::optional<builder::ProjectSetting> setting =
+      builder::ReadProjectSetting(L" \tOneFile = 1 ", L"параметр 2", problem);
+  ASSERT_TRUE(setting) << testing::PrintToString(problem);
+  EXPECT_EQ(setting->key, L"OneFile");
+  EXPECT_EQ(setting->value, L"1");
+  EXPECT_EQ(setting->source, L"параметр 2");
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFile) {

@@ -131,7 +131,7 @@ TEST_F(ReopenListTest, ReopeningGivesWhatTheSameAddsGiveTodayLessTheRemovedRows)
             L"размера: 2\rФайлов больше нет: 3\r" +
                 gone[0] + L"\r" + gone[1] + L"\r" + gone[2] +
                 L"\r\rЭти файлы не добавлены в список:\r" + picked + L" - не удаётся открыть: " +
-                platform::SystemMessage(ERROR_FILE_NOT_FOUND));
+                platform::CauseText(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(ReopenListTest, RemovalsThatFindNoRowTodayStayForTheNextRelease) {

@@ -3,9 +3,13 @@
 #include <iconv.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
+
+#include "platform/Error.h"
 
 namespace platform {
 namespace {
@@ -42,25 +46,27 @@ struct ByteTable {
   explicit ByteTable(unsigned codePage) {
     const std::string name = "CP" + std::to_string(codePage);
     iconv_t converter = iconv_open("WCHAR_T", name.c_str());
+    // Without its converter (glibc's gconv modules missing) a table would give wrong bytes.
+    if (converter == reinterpret_cast<iconv_t>(-1))
+      throw Error(L"Система не переводит тексты в кодовую страницу Windows " +
+                  std::to_wstring(codePage) + L" (iconv): " + CauseText(errno));
     for (unsigned byte = 0; byte < 256; ++byte) {
       wchar_t character = UndefinedByte(codePage, byte);
-      if (converter != reinterpret_cast<iconv_t>(-1)) {
-        char in = static_cast<char>(byte);
-        wchar_t out[4];
-        char* inAt = &in;
-        size_t inLeft = 1;
-        char* outAt = reinterpret_cast<char*>(out);
-        size_t outLeft = sizeof out;
-        const size_t result = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-        // CP1255 and CP1258 keep a letter back for a combining mark that may follow.
-        if (result != static_cast<size_t>(-1)) iconv(converter, nullptr, nullptr, &outAt, &outLeft);
-        if (result != static_cast<size_t>(-1) && outLeft == sizeof out - sizeof(wchar_t))
-          character = out[0];
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-      }
+      char in = static_cast<char>(byte);
+      wchar_t out[4];
+      char* inAt = &in;
+      size_t inLeft = 1;
+      char* outAt = reinterpret_cast<char*>(out);
+      size_t outLeft = sizeof out;
+      const size_t result = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
+      // CP1255 and CP1258 keep a letter back for a combining mark that may follow.
+      if (result != static_cast<size_t>(-1)) iconv(converter, nullptr, nullptr, &outAt, &outLeft);
+      if (result != static_cast<size_t>(-1) && outLeft == sizeof out - sizeof(wchar_t))
+        character = out[0];
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
       characters[byte] = character;
     }
-    if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+    iconv_close(converter);
     // The lowest byte of a character holds it, as Windows writes it.
     for (unsigned byte = 256; byte-- > 0;) {
       const auto code = static_cast<uint32_t>(characters[byte]);
@@ -87,12 +93,17 @@ unsigned Resolved(unsigned codePage) {
   return codePage == kSystemCodePage ? SystemCodePage() : codePage;
 }
 
-// Made on first use, one per code page: a build uses one or two.
+// The code pages that have tables, each in a slot of its own.
+constexpr unsigned kTabled[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+// Made on first use, one per code page: a build uses one or two. Any other code page is read
+// as the system's.
 const ByteTable& TableOf(unsigned codePage) {
-  static std::array<std::unique_ptr<ByteTable>, 10> tables;  // 874, then 1250..1258
+  static std::array<std::unique_ptr<ByteTable>, std::size(kTabled)> tables;
   codePage = Resolved(codePage);
-  const size_t slot = codePage == 874 ? 0 : codePage - 1249;
-  if (slot >= tables.size()) return TableOf(kSystemCodePage);
+  size_t slot = 0;
+  while (slot < tables.size() && kTabled[slot] != codePage) ++slot;
+  if (slot == tables.size()) return TableOf(kSystemCodePage);
   if (!tables[slot]) tables[slot] = std::make_unique<ByteTable>(codePage);
   return *tables[slot];
 }

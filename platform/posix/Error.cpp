@@ -5,10 +5,19 @@
 
 #include "platform/CodePage.h"
 #include "platform/Text.h"
+#include "platform/posix/NotAFile.h"
 
 namespace platform {
 
 std::wstring SystemMessage(ErrorCode code) {
+  switch (code) {
+    case kNamedPipe:
+      return L"The file is a named pipe";
+    case kSocket:
+      return L"The file is a socket";
+    case kDevice:
+      return L"The file is a device";
+  }
   char buffer[256];
   // The GNU strerror_r, which may answer with a text of its own rather than the buffer.
   const char* text = strerror_r(static_cast<int>(code), buffer, sizeof buffer);
@@ -27,11 +36,35 @@ Cause CauseOf(ErrorCode code) {
       return Cause::PathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
       return Cause::AccessDenied;
     case EBUSY:
     case ETXTBSY:
       return Cause::SharingViolation;
+    case ENOSPC:
+      return Cause::NoRoom;
+    case EDQUOT:
+      return Cause::QuotaExceeded;
+    case EROFS:
+      return Cause::ReadOnly;
+    case ELOOP:
+      return Cause::LinkLoop;
+    case ENAMETOOLONG:
+      return Cause::NameTooLong;
+    case EISDIR:
+      return Cause::IsFolder;
+    case EIO:
+      return Cause::InputOutput;
+    case EMFILE:
+    case ENFILE:
+      return Cause::TooManyOpen;
+    case ENXIO:
+      return Cause::NoDevice;
+    case kNamedPipe:
+      return Cause::NamedPipe;
+    case kSocket:
+      return Cause::Socket;
+    case kDevice:
+      return Cause::Device;
     default:
       return Cause::Other;
   }

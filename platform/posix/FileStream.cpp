@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/posix/NotAFile.h"
 #include "platform/posix/PosixPath.h"
 
 namespace platform {
@@ -21,16 +23,24 @@ namespace {
 
 constexpr size_t kMaxTransfer = 1u << 30;
 
-// A folder opens for reading on POSIX; the programs, as Windows, take files only. `size` gets
-// the file's length. A relative path is taken from the folder `at`.
+// A folder, a named pipe or a device opens on POSIX; the programs, as Windows, take files
+// only. The open does not wait (a pipe's waits for a writer), which a file's reads and writes
+// do not heed. `size` gets the file's length. A relative path is taken from the folder `at`.
 FileHandle Open(int at, const std::string& path, int flags, int64_t& size) {
-  FileHandle file(openat(at, path.c_str(), flags | O_CLOEXEC, 0666));
+  FileHandle file(openat(at, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
   struct stat status;
-  if (file && fstat(static_cast<int>(file.Get()), &status) == 0) {
+  if (!file) {
+    // A socket cannot be opened at all: say what it is.
+    const int error = errno;
+    errno = error == ENXIO && fstatat(at, path.c_str(), &status, 0) == 0 && NotAFile(status.st_mode)
+                ? static_cast<int>(NotAFile(status.st_mode))
+                : error;
+  } else if (fstat(static_cast<int>(file.Get()), &status) == 0) {
     size = status.st_size;
-    if (S_ISDIR(status.st_mode)) {
+    const ErrorCode refusal = S_ISDIR(status.st_mode) ? EISDIR : NotAFile(status.st_mode);
+    if (refusal != 0) {
       file.Reset();
-      errno = EISDIR;
+      errno = static_cast<int>(refusal);
     }
   }
   return file;
@@ -42,6 +52,18 @@ FileHandle Open(const std::wstring& path, int flags, int64_t& size) {
 
 int Descriptor(const FileHandle& handle) {
   return static_cast<int>(handle.Get());
+}
+
+// A path missing in the letter case given, as Windows finds it: the one name of each level
+// that is equal to it ignoring case. A picked file is named as its project writes it.
+FileHandle OpenIgnoringCase(const std::wstring& path, int64_t& size) {
+  bool several = false;
+  const std::wstring found = FindIgnoringCase(path, several);
+  if (found == path) {
+    errno = ENOENT;
+    return {};
+  }
+  return Open(AT_FDCWD, PosixPath(found), O_RDONLY, size);
 }
 
 }  // namespace
@@ -58,18 +80,19 @@ FileStream FileStream::OpenRead(const std::wstring& path, Sharing) {
 
 FileStream FileOpener::OpenRead(const std::wstring& path) {
   const size_t cut = path.find_last_of(L"\\/");
-  if (cut == std::wstring::npos) return FileStream::OpenRead(path);
   const std::wstring_view folder = std::wstring_view(path).substr(0, cut);
-  if (folder != folderPath_) {
+  if (cut != std::wstring::npos && folder != folderPath_) {
     folderPath_ = folder;
     const std::string folderPath = cut == 0 ? "/" : PosixPath(folder);
     folder_.Reset(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  // A folder that cannot be opened: the file's own open tells why.
-  if (!folder_) return FileStream::OpenRead(path);
-  const std::string name = PosixPath(std::wstring_view(path).substr(cut + 1));
   int64_t size = -1;
-  FileHandle handle = Open(Descriptor(folder_), name, O_RDONLY, size);
+  // A folder that cannot be opened: the file's own open tells why.
+  FileHandle handle = cut != std::wstring::npos && folder_
+                          ? Open(Descriptor(folder_),
+                                 PosixPath(std::wstring_view(path).substr(cut + 1)), O_RDONLY, size)
+                          : Open(AT_FDCWD, PosixPath(path), O_RDONLY, size);
+  if (!handle && errno == ENOENT) handle = OpenIgnoringCase(path, size);
   if (!handle) throw FileOpenError(path, errno);
   FileStream stream(path, std::move(handle));
   stream.openedSize_ = size;
@@ -129,6 +152,10 @@ int64_t FileStream::Size() const {
 
 void FileStream::Commit() {
   if (close(static_cast<int>(handle_.Release())) != 0) throw FileWriteError(path_, errno);
+}
+
+void FileStream::Flush() {
+  if (fsync(Descriptor(handle_)) != 0) throw FileWriteError(path_, errno);
 }
 
 void FileStream::Seek(int64_t position) {

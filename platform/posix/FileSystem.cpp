@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -24,32 +27,14 @@ bool StatOf(const std::wstring& path, struct stat& status) {
   return !path.empty() && stat(PosixPath(path).c_str(), &status) == 0;
 }
 
+// The program's start refuses a current folder or a path of its own that is not UTF-8: a
+// wrong byte here stays one (U+FFFD) rather than cutting the path short, which would name
+// another folder.
 std::wstring FromSystem(const std::string& bytes) {
-  std::wstring text;
-  FromUtf8(bytes, text);
-  return text;
-}
-
-// Writes a new file's whole content and puts it on the disk; the error, if any.
-int WriteWholeFile(int file, std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t written = write(file, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    if (written == 0) return ENOSPC;
-    done += static_cast<size_t>(written);
-  }
-  return fsync(file) == 0 ? 0 : errno;
+  return FromUtf8Lossy(bytes);
 }
 
 }  // namespace
-
-std::string PosixPath(std::wstring_view path) {
-  std::string bytes = ToUtf8(path);
-  for (char& c : bytes)
-    if (c == '\\') c = '/';
-  return bytes;
-}
 
 bool FileExists(const std::wstring& path) {
   struct stat status;
@@ -91,7 +76,7 @@ bool TryCreateEmptyFile(const std::wstring& path) {
   return true;
 }
 
-std::wstring CreateFileBeside(const std::wstring& path) {
+FileStream CreateFileBeside(const std::wstring& path) {
   const std::string target = PosixPath(FullPath(path));
   // As on Windows, a file without the right to write it keeps its content.
   struct stat status;
@@ -99,8 +84,8 @@ std::wstring CreateFileBeside(const std::wstring& path) {
   if (exists && (S_ISDIR(status.st_mode) || access(target.c_str(), W_OK) != 0))
     throw FileWriteError(path, EACCES);
   std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "prcXXXXXX";
-  const int file = mkostemp(temporary.data(), O_CLOEXEC);
-  if (file < 0) throw FileWriteError(path, errno);
+  FileHandle file(mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file) throw FileWriteError(path, errno);
   // The mode the file has, or for a new one what the user's umask leaves of 0666, as open()
   // gives it: mkostemp's 0600 would stay on the file put in place.
   mode_t mode = status.st_mode & 07777;
@@ -109,9 +94,10 @@ std::wstring CreateFileBeside(const std::wstring& path) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  fchmod(file, mode);
-  close(file);
-  return FromSystem(temporary);
+  fchmod(static_cast<int>(file.Get()), mode);
+  // The file goes on as the one that mkostemp made: its name is never opened again, where
+  // another could have been put meanwhile.
+  return FileStream(FromSystem(temporary), std::move(file));
 }
 
 void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
@@ -122,15 +108,17 @@ void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
 }
 
 void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
-  const std::wstring temporary = CreateFileBeside(path);
-  const int file = open(PosixPath(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  int error = file < 0 ? errno : WriteWholeFile(file, bytes);
-  if (file >= 0 && close(file) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    unlink(PosixPath(temporary).c_str());
-    throw FileWriteError(path, error);
+  FileStream file = CreateFileBeside(path);
+  try {
+    file.WriteBuffer(bytes.data(), bytes.size());
+    file.Flush();
+    file.Commit();
+  } catch (const SystemError& error) {
+    file.Close();
+    unlink(PosixPath(file.Path()).c_str());
+    throw FileWriteError(path, error.Code());
   }
-  MoveIntoPlace(temporary, path);
+  MoveIntoPlace(file.Path(), path);
 }
 
 std::wstring CurrentDirectory() {
@@ -151,6 +139,15 @@ std::wstring ExecutablePath() {
       return FromSystem(std::string(buffer.data(), static_cast<size_t>(length)));
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// /proc/self/exe is the real path already, whatever link the program was started through.
+std::wstring ProgramDataFolder(std::wstring_view name, std::wstring_view marker) {
+  const std::wstring beside = FolderOf(ExecutablePath());
+  if (beside.empty() || FileExists(beside + std::wstring(marker))) return beside;
+  const std::wstring shared = FullPath(beside + L"../share/" + std::wstring(name) + L"/");
+  // Where neither holds it, the refusal names the file beside the program, as it always did.
+  return FileExists(shared + std::wstring(marker)) ? shared : beside;
 }
 
 bool ChangeDirectory(const std::wstring& path) {
@@ -236,10 +233,44 @@ bool DriveRootExists(int drive) {
   return drive == 3;
 }
 
+namespace {
+
+// Asking a mount of autofs mounts what it stands for; one of a network or of FUSE waits for
+// ever where its server is gone.
+bool PassedOver(std::string_view type) {
+  constexpr std::string_view kTypes[] = {"autofs", "nfs",  "nfs4", "cifs", "smb3",
+                                         "9p",     "ceph", "afs",  "fuse"};
+  return type.starts_with("fuse.") ||
+         std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+// The real path of the folder, or of the nearest of its parents that exists: the build makes
+// the rest.
+std::string ExistingRealPath(const std::wstring& folder) {
+  std::string path = PosixPath(FullPath(folder));
+  for (;;) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      std::string found = real;
+      free(real);
+      return found;
+    }
+    const size_t cut = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    if (cut == std::string::npos || path.size() <= 1) return "/";
+    path.resize(cut == 0 ? 1 : cut);
+  }
+}
+
+// Whether the mount point `folder` holds `path`.
+bool Holds(std::string_view folder, std::string_view path) {
+  if (!path.starts_with(folder)) return false;
+  return folder == "/" || path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+}  // namespace
+
 // The room of the mounted file system that has the most, as the drive with the most stands for
-// all on Windows: an output on a large mount beside a small root is not refused. Mount points
-// of autofs are passed over, since asking one mounts what it stands for.
-int64_t DiskFree(int drive) {
+// all on Windows: an output on a large mount beside a small root is not refused.
+int64_t DiskFree(int drive, const std::wstring& outputFolder) {
   if (drive != 3) return -1;
   int64_t best = -1;
   const auto consider = [&best](const char* folder) {
@@ -249,11 +280,22 @@ int64_t DiskFree(int drive) {
           best, static_cast<int64_t>(status.f_bavail) * static_cast<int64_t>(status.f_frsize));
   };
   consider("/");
-  if (FILE* mounts = setmntent("/proc/self/mounts", "r")) {
-    while (const mntent* mount = getmntent(mounts))
-      if (std::string_view(mount->mnt_type) != "autofs") consider(mount->mnt_dir);
-    endmntent(mounts);
+  const std::string output = outputFolder.empty() ? std::string() : ExistingRealPath(outputFolder);
+  std::vector<std::pair<std::string, bool>> mounts;  // each mount point, and whether to ask it
+  if (FILE* table = setmntent("/proc/self/mounts", "r")) {
+    while (const mntent* mount = getmntent(table))
+      mounts.emplace_back(mount->mnt_dir, !PassedOver(mount->mnt_type));
+    endmntent(table);
   }
+  // The last of the mounts that hold the output is the one it lies on.
+  const std::pair<std::string, bool>* holding = nullptr;
+  if (!output.empty()) {
+    for (const auto& mount : mounts)
+      if (Holds(mount.first, output) && (!holding || mount.first.size() >= holding->first.size()))
+        holding = &mount;
+  }
+  for (const auto& mount : mounts)
+    if (mount.second || &mount == holding) consider(mount.first.c_str());
   return best;
 }
 

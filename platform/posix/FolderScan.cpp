@@ -11,6 +11,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Text.h"
+#include "platform/posix/NotAFile.h"
 #include "platform/posix/PosixPath.h"
 
 namespace platform {
@@ -83,10 +84,14 @@ ErrorCode ListFolder(const std::wstring& folder,
       entry.link = S_ISLNK(status.st_mode);
       entry.size = status.st_size;
       entry.folder = S_ISDIR(status.st_mode);
-      // A link to a folder is listed as the folder it leads to; a broken one as a file.
+      entry.notAFile = NotAFile(status.st_mode);
+      // A link to a folder is listed as the folder it leads to, one to a pipe as the pipe; a
+      // broken one as a file.
       struct stat target;
-      if (entry.link && fstatat(at, next->d_name, &target, 0) == 0)
+      if (entry.link && fstatat(at, next->d_name, &target, 0) == 0) {
         entry.folder = S_ISDIR(target.st_mode);
+        entry.notAFile = NotAFile(target.st_mode);
+      }
     }
     item.key = SortKey(entry.name);
     entries.push_back(std::move(item));
@@ -106,16 +111,27 @@ ErrorCode ListFolder(const std::wstring& folder,
 }
 
 bool MeasureFile(const std::wstring& path, int64_t& size, ErrorCode& error) {
-  const int file = open(PosixPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string system = PosixPath(path);
+  struct stat status;
+  if (stat(system.c_str(), &status) != 0) {
+    error = static_cast<ErrorCode>(errno);
+    return false;
+  }
+  error = S_ISDIR(status.st_mode) ? EISDIR : NotAFile(status.st_mode);
+  if (error != 0) return false;
+  // Without waiting, should it have become a pipe since.
+  const int file = open(system.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
     error = static_cast<ErrorCode>(errno);
     return false;
   }
-  struct stat status;
-  const bool measured = fstat(file, &status) == 0;
-  error = measured ? (S_ISDIR(status.st_mode) ? EISDIR : 0) : static_cast<ErrorCode>(errno);
+  if (fstat(file, &status) != 0) {
+    error = static_cast<ErrorCode>(errno);
+  } else {
+    error = S_ISDIR(status.st_mode) ? EISDIR : NotAFile(status.st_mode);
+    size = status.st_size;
+  }
   close(file);
-  size = status.st_size;
   return error == 0;
 }
 

@@ -1,19 +1,85 @@
 #include "platform/ProgramMain.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "platform/CodePage.h"
 
-// An argument that is not UTF-8 keeps its bytes' Latin-1 reading: it names no file we could
-// open, and the refusal shows what was given.
+namespace {
+
+// The bytes as text where they are UTF-8 and no control character, each other byte as \xNN.
+std::wstring Escaped(std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::wstring shown;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::wstring one;
+    if (length <= bytes.size() - i && platform::FromUtf8(bytes.substr(i, length), one) &&
+        one[0] >= L' ' && one[0] != 0x7F && !(one[0] >= 0x80 && one[0] < 0xA0)) {
+      shown += one;
+      i += length;
+    } else {
+      shown += L"\\x";
+      shown += static_cast<wchar_t>(kDigits[lead >> 4]);
+      shown += static_cast<wchar_t>(kDigits[lead & 0xF]);
+      ++i;
+    }
+  }
+  return shown;
+}
+
+// The current folder as the system gives it; nothing when it has none (it was removed).
+std::optional<std::string> CurrentFolderBytes() {
+  std::string buffer(4096, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+std::optional<std::string> ProgramPathBytes() {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(length));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+// Bytes that are not UTF-8 are refused, never read some other way: a path cut at the wrong
+// byte, or read as Latin-1, would name another file or folder that may well exist.
 int main(int argc, char* argv[]) {
   std::vector<std::wstring> arguments;
   for (int i = 1; i < argc; ++i) {
-    const std::string bytes = argv[i];
     std::wstring text;
-    if (!platform::FromUtf8(bytes, text)) {
-      text.clear();
-      for (const unsigned char c : bytes) text += static_cast<wchar_t>(c);
-    }
+    if (!platform::FromUtf8(argv[i], text))
+      return ProgramRefusedStart(
+          {NotText::What::Argument, static_cast<size_t>(i), Escaped(argv[i])});
     arguments.push_back(std::move(text));
+  }
+  const std::pair<NotText::What, std::optional<std::string>> paths[] = {
+      {NotText::What::CurrentFolder, CurrentFolderBytes()},
+      {NotText::What::ProgramPath, ProgramPathBytes()},
+  };
+  for (const auto& [what, bytes] : paths) {
+    std::wstring text;
+    if (bytes && !platform::FromUtf8(*bytes, text))
+      return ProgramRefusedStart({what, 0, Escaped(*bytes)});
   }
   return ProgramMain(arguments);
 }

@@ -103,6 +103,10 @@ void FileStream::Commit() {
     throw FileWriteError(path_, GetLastError());
 }
 
+void FileStream::Flush() {
+  if (!FlushFileBuffers(Win32(handle_))) throw FileWriteError(path_, GetLastError());
+}
+
 void FileStream::Seek(int64_t position) {
   LARGE_INTEGER target;
   target.QuadPart = position;

@@ -30,9 +30,9 @@ std::wstring DriveRoot(int drive) {
 }
 
 // Makes a new empty file in `folder` (ending in "\\") under a name of its own, "prcXXXX.tmp" as
-// GetTempFileNameW makes them, which takes no folder past MAX_PATH - 14 characters; the
-// error, if any.
-DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
+// GetTempFileNameW makes them, which takes no folder past MAX_PATH - 14 characters, and keeps
+// it open for reading and writing, with no other program let in; the error, if any.
+DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& name, FileHandle& file) {
   const unsigned start = GetTickCount();
   for (unsigned tried = 0; tried < 0x10000; ++tried) {
     const unsigned unique = (start + tried) & 0xFFFF;
@@ -40,29 +40,14 @@ DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& name) {
     for (int shift = 12; shift >= 0; shift -= 4)
       name += L"0123456789ABCDEF"[(unique >> shift) & 15];
     name += L".tmp";
-    const UniqueHandle file(CreateFileW(SystemPath(name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file.Reset(reinterpret_cast<FileHandle::Native>(
+        CreateFileW(SystemPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (file) return ERROR_SUCCESS;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
   }
   return ERROR_FILE_EXISTS;
-}
-
-// Writes an existing file's whole new content and puts it on the disk; the error, if any.
-DWORD WriteWholeFile(const std::wstring& path, std::string_view bytes) {
-  UniqueHandle file(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return GetLastError();
-  for (size_t done = 0; done < bytes.size();) {
-    const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file.Get(), bytes.data() + done, count, &written, nullptr))
-      return GetLastError();
-    if (written != count) return ERROR_DISK_FULL;
-    done += written;
-  }
-  return FlushFileBuffers(file.Get()) ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace
@@ -111,7 +96,7 @@ bool TryCreateEmptyFile(const std::wstring& path) {
   return static_cast<bool>(handle);
 }
 
-std::wstring CreateFileBeside(const std::wstring& path) {
+FileStream CreateFileBeside(const std::wstring& path) {
   const std::wstring full = FullPath(path);
   // The rename that puts the new file in place would replace a read-only file too.
   const DWORD attributes = GetFileAttributesW(SystemPath(full).c_str());
@@ -119,9 +104,11 @@ std::wstring CreateFileBeside(const std::wstring& path) {
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
     throw FileWriteError(path, ERROR_ACCESS_DENIED);
   std::wstring temporary;
-  if (const DWORD error = CreateTemporaryFile(FolderOf(full), temporary); error != ERROR_SUCCESS)
+  FileHandle file;
+  if (const DWORD error = CreateTemporaryFile(FolderOf(full), temporary, file);
+      error != ERROR_SUCCESS)
     throw FileWriteError(path, error);
-  return temporary;
+  return FileStream(std::move(temporary), std::move(file));
 }
 
 void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
@@ -134,12 +121,17 @@ void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
 }
 
 void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
-  const std::wstring temporary = CreateFileBeside(path);
-  if (const DWORD error = WriteWholeFile(temporary, bytes); error != ERROR_SUCCESS) {
-    DeleteFileW(SystemPath(temporary).c_str());
-    throw FileWriteError(path, error);
+  FileStream file = CreateFileBeside(path);
+  try {
+    file.WriteBuffer(bytes.data(), bytes.size());
+    file.Flush();
+    file.Commit();
+  } catch (const SystemError& error) {
+    file.Close();
+    DeleteFileW(SystemPath(file.Path()).c_str());
+    throw FileWriteError(path, error.Code());
   }
-  MoveIntoPlace(temporary, path);
+  MoveIntoPlace(file.Path(), path);
 }
 
 std::wstring CurrentDirectory() {
@@ -160,6 +152,10 @@ std::wstring ExecutablePath() {
     }
     path.resize(path.size() * 2);  // cut short: a longer path than the buffer
   }
+}
+
+std::wstring ProgramDataFolder(std::wstring_view, std::wstring_view) {
+  return FolderOf(ExecutablePath());
 }
 
 bool ChangeDirectory(const std::wstring& path) {
@@ -194,7 +190,7 @@ bool DriveRootExists(int drive) {
   return DirectoryExists(DriveRoot(drive));
 }
 
-int64_t DiskFree(int drive) {
+int64_t DiskFree(int drive, const std::wstring&) {
   if (drive < 1 || drive > 26) return -1;
   NoDiskPrompts noPrompts;
   ULARGE_INTEGER available;

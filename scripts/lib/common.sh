@@ -43,6 +43,10 @@ build_deps() {
   command -v make >/dev/null || echo make
   command -v python3 >/dev/null || echo python3
   command -v git >/dev/null || echo git
+  # The Debian package: its Depends, its manual page.
+  command -v dpkg-shlibdeps >/dev/null || echo dpkg-dev
+  command -v help2man >/dev/null || echo help2man
+  command -v locale-gen >/dev/null || echo locales
 }
 
 apt_install() {
@@ -56,25 +60,14 @@ ensure_build_deps() {
   local need
   mapfile -t need < <(build_deps)
   apt_install "${need[@]}"
+  ensure_locales
 }
 
-ensure_deps() {
-  local need
-  mapfile -t need < <(build_deps)
-  [ -n "$(wine_bin 2>/dev/null)" ] || need+=(wine64)
-  command -v Xvfb >/dev/null && command -v xvfb-run >/dev/null || need+=(xvfb xauth)
-  command -v locale-gen >/dev/null || need+=(locales)
-  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-  # The forms' "MS Sans Serif" comes from fonts-wine; screenshots from ImageMagick's import.
-  dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
-  command -v import >/dev/null || need+=(imagemagick)
-  # The signing tests sign setup files with a certificate that they make.
-  command -v osslsigncode >/dev/null || need+=(osslsigncode)
-  command -v openssl >/dev/null || need+=(openssl)
-  apt_install "${need[@]}"
-  # Russian for the tests, English for a look at the fixed texts under another locale; Greek,
-  # Japanese and Kazakh (code pages 1253, 932 and, under Wine 8, 65001) for the one file's
-  # tests of code pages, without which Wine makes no files of Greek and CJK names.
+# Russian for the tests and the manual page, English for a look at the fixed texts under
+# another locale; Greek, Japanese and Kazakh (code pages 1253, 932 and, under Wine 8, 65001)
+# for the one file's tests of code pages, without which Wine makes no files of Greek and CJK
+# names.
+ensure_locales() {
   local locale missing=
   for locale in ru_RU en_US el_GR ja_JP kk_KZ; do
     locale -a 2>/dev/null | grep -qix "$locale.utf8" && continue
@@ -84,6 +77,22 @@ ensure_deps() {
       echo "$locale.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
   done
   if [ -n "$missing" ]; then as_root locale-gen </dev/null; fi
+}
+
+ensure_deps() {
+  local need
+  mapfile -t need < <(build_deps)
+  [ -n "$(wine_bin 2>/dev/null)" ] || need+=(wine64)
+  command -v Xvfb >/dev/null && command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+  # The forms' "MS Sans Serif" comes from fonts-wine; screenshots from ImageMagick's import.
+  dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
+  command -v import >/dev/null || need+=(imagemagick)
+  # The signing tests sign setup files with a certificate that they make.
+  command -v osslsigncode >/dev/null || need+=(osslsigncode)
+  command -v openssl >/dev/null || need+=(openssl)
+  apt_install "${need[@]}"
+  ensure_locales
 }
 
 build_all() {

@@ -1,15 +1,23 @@
 // The part that runs on Linux too, on Linux: the platform layer's POSIX side, the scan's order,
 // links and names, and the shipped parcelo-build started as a build script starts it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +200,36 @@ TEST(NativeFiles, AnOpenerOpensFilesInTurnAsOpenReadDoes) {
   }
 }
 
+// The temporary file of a replace is written through the descriptor it was made with: a
+// name put in its place meanwhile, here a link to another file, takes nothing.
+TEST(NativeFiles, AReplaceWritesTheFileItMade) {
+  TempFolder temp;
+  Write(temp / "target.txt", "old");
+  Write(temp / "elsewhere.txt", "keep");
+  auto file = platform::CreateFileBeside(Wide(temp / "target.txt"));
+  const std::string made = platform::ToUtf8(file.Path());
+  fs::remove(made);
+  fs::create_symlink(temp / "elsewhere.txt", made);
+  file.WriteBuffer("new", 3);
+  file.Commit();
+  fs::remove(made);
+  EXPECT_EQ(Read(temp / "elsewhere.txt"), "keep");
+  EXPECT_EQ(Read(temp / "target.txt"), "old");
+}
+
+// Each code page has a slot of its own: one that has none (1249) is read as the system's and
+// takes no other's, here 874's, whose tables are made after it.
+TEST(NativeCodePage, APageWithoutATableTakesNoOthersSlot) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::wstring unknown = platform::FromCodePage(1249, "\xC0");
+        const std::wstring thai = platform::FromCodePage(874, "\xA1");
+        std::exit(unknown == L"\u0410" && thai == L"\u0E01" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 // C: stands for every mounted file system: a large mount beside a small root gives its room.
 TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
   TempFolder temp;
@@ -207,6 +245,37 @@ TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
   EXPECT_GE(free, large);
   EXPECT_EQ(platform::DiskFree(4), -1);
   EXPECT_FALSE(platform::DriveRootExists(4));
+}
+
+// A FUSE mount whose server never answers, as one whose server is gone: asking it for its
+// room would wait for ever, so the check of free room passes over it.
+TEST(NativeFiles, FreeSpaceAsksNoMountOfFuse) {
+  TempFolder temp;
+  const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fuse < 0) GTEST_SKIP() << "no /dev/fuse";
+  const std::string options = "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
+  if (mount("parcelo", temp.Path().c_str(), "fuse.parcelo", 0, options.c_str()) != 0) {
+    close(fuse);
+    GTEST_SKIP() << "no right to mount a file system here";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    // The server's end stays with the test alone, whose close lets a waiting call fail.
+    close(fuse);
+    _exit(platform::DiskFree(3) > 0 ? 0 : 1);
+  }
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) usleep(50000);
+  }
+  // Without its server the mount's waiting calls fail, and the child ends.
+  umount2(temp.Path().c_str(), MNT_DETACH);
+  close(fuse);
+  if (!ended) waitpid(child, &status, 0);
+  EXPECT_TRUE(ended) << "the check of free room waited for the FUSE mount";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(NativeScan, FollowsLinksMeasuresTargetsAndStopsAtLoops) {
@@ -273,17 +342,23 @@ struct ProgramRun {
   std::string err;
 };
 
-ProgramRun RunBuild(const std::string& arguments, const fs::path& folder) {
-  const char* program = std::getenv("PARCELO_NATIVE_BUILD");
-  if (program == nullptr) return {};
-  const std::string command =
-      "cd '" + folder.string() + "' && '" + program + "' " + arguments + " >out.txt 2>err.txt";
+// A program that hangs is ended, and its run fails.
+ProgramRun RunProgram(const fs::path& program, const std::string& arguments,
+                      const fs::path& folder) {
+  const std::string command = "cd '" + folder.string() + "' && timeout -s KILL 60 '" +
+                              program.string() + "' " + arguments + " >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   ProgramRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = Read(folder / "out.txt");
   run.err = Read(folder / "err.txt");
   return run;
+}
+
+ProgramRun RunBuild(const std::string& arguments, const fs::path& folder) {
+  const char* program = std::getenv("PARCELO_NATIVE_BUILD");
+  if (program == nullptr) return {};
+  return RunProgram(program, arguments, folder);
 }
 
 TEST(NativeConsole, BuildsAPackageBesideWhichItFindsTheLauncher) {
@@ -342,6 +417,8 @@ TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
            temp.Path().string() + "/twins/DIR\" только регистром букв"},
       {"[Files]\r\nFolder = bin\r\n",
        "Папка для установочной программы \"C:\\MySetups\\\" - путь Windows"},
+      {"OutputFolder = E:\\Setups\\\r\n[Files]\r\nFolder = bin\r\n",
+       "не открыт: строка 7: OutputFolder: \"E:\\Setups\\\" - путь Windows"},
   };
   for (const auto& c : refused) {
     Write(temp / "bad.parcelo", head + "SetupFileName = Setup.exe\r\n" + c.project);
@@ -349,6 +426,10 @@ TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
     EXPECT_EQ(run.exitCode, 1) << c.project;
     EXPECT_NE(run.err.find(c.text), std::string::npos) << c.project << "\n" << run.err;
   }
+  // A folder of the command line takes the place of the drive's.
+  run = RunBuild("bad.parcelo --output out2", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Read(temp / "out2/data.dat"), "aaa");
 }
 
 TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
@@ -420,6 +501,45 @@ TEST(NativeUtf8, CharactersPastTheBmpCountAsTwoUnits) {
   EXPECT_FALSE(package::HasUtf8Form(std::wstring{wchar_t(0x110000)}));
 }
 
+// --set natively: a path read as Windows reads it below the project's folder, and the exit
+// codes of Windows for what a key refuses (64) and what an override does to another key (1).
+TEST(NativeConsole, SettingsTakeThePlaceOfTheProjectsLines) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "bin/a.txt", "aaa");
+  Write(temp / "p.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+        "OutputFolder = C:\\Setups\r\nSfxArchive = 1\r\n[Files]\r\nFolder = bin\r\n");
+  ProgramRun run = RunBuild(
+      "p.parcelo --set SfxArchive=0 --set 'OutputFolder=Out\\2.0\\' --set 'ProductName=Атлас 2.0'",
+      temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Read(temp / "Out/2.0/setup.ini").find("ProgName=\xC0\xF2\xEB\xE0\xF1 2.0\r\n"),
+            std::string::npos);
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* text;
+  } refused[] = {
+      {"p.parcelo --set SfxArchive", 64,
+       "parcelo-build: Параметр 3 \"SfxArchive\": ожидается КЛЮЧ=ЗНАЧЕНИЕ"},
+      {"p.parcelo --set=CodePage=1200", 64,
+       "parcelo-build: Параметр 2 \"--set=CodePage=1200\": CodePage: ожидается 874"},
+      {"p.parcelo --set OutputFolder=out --set OneFile=1", 1,
+       "не открыт: параметр 5 \"OneFile=1\": OneFile = 1 и SfxArchive = 1 вместе"},
+      {"p.parcelo --set SfxArchive=0", 1,
+       "не открыт: строка 6: OutputFolder: \"C:\\Setups\" - путь Windows"},
+      {"p.parcelo --set SfxArchive=0 --set 'OutputFolder=E:\\x'", 1,
+       "не открыт: параметр 5 \"OutputFolder=E:\\x\": OutputFolder: \"E:\\x\" - путь Windows"},
+  };
+  for (const auto& c : refused) {
+    run = RunBuild(c.arguments, temp.Path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+    EXPECT_NE(run.err.find(c.text), std::string::npos) << c.arguments << "\n" << run.err;
+  }
+  EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
 TEST(NativeProjectFile, AnEscapedSurrogatePairIsOneCharacterALoneOneHasNoCodePageForm) {
   TempFolder temp;
   Write(temp / "p.parcelo",
@@ -472,6 +592,212 @@ TEST(NativeConsole, RefusalsKeepTheExitCodesOfWindows) {
   }
 }
 
+// A Unix socket bound at `path`, left in place when the test is done with it.
+void MakeSocket(const fs::path& path) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(socket);
+}
+
+std::string Utf8(const std::wstring& text) {
+  return platform::ToUtf8(text);
+}
+
+// A pipe, a socket, a device, each also behind a link, are left out unopened and named as
+// what they are; a link that leads nowhere and links in a loop are named in Russian.
+TEST(NativeScan, PipesSocketsDevicesAndBadLinksAreLeftOutAndNamed) {
+  TempFolder temp;
+  Write(temp / "root/a.txt", "aa");
+  ASSERT_EQ(mkfifo((temp / "root/fifo").c_str(), 0644), 0);
+  MakeSocket(temp / "root/sock");
+  fs::create_symlink("/dev/null", temp / "root/null");
+  fs::create_symlink(temp / "root/sock", temp / "root/sock.link");
+  fs::create_symlink(temp / "gone", temp / "root/dangling");
+  fs::create_symlink(temp / "root/loop2", temp / "root/loop1");
+  fs::create_symlink(temp / "root/loop1", temp / "root/loop2");
+  builder::FileList list;
+  builder::AddReport report;
+  list.AddFolder(Wide(temp / "root"), report, [] {});
+  ASSERT_EQ(list.EntryCount(), 1);
+  EXPECT_EQ(list.Entry(0).relativeName, L"a.txt");
+  const std::string message = Utf8(report.Message());
+  EXPECT_EQ(report.Count(), 7u) << message;
+  for (const char* named :
+       {"/fifo - это именованный канал, а не файл", "/sock - это сокет, а не файл",
+        "/sock.link - это сокет, а не файл", "/null - это устройство, а не файл",
+        "/dangling - ссылка ведёт к файлу или папке, которых нет",
+        "/loop1 - не удаётся открыть: ссылки ведут по кругу",
+        "/loop2 - не удаётся открыть: ссылки ведут по кругу"})
+    EXPECT_NE(message.find(named), std::string::npos) << named << "\n" << message;
+}
+
+// What has become a pipe, a socket or a device since it was listed fails as a vanished file
+// does, without waiting for a writer; a picked one is left out unopened.
+TEST(NativeFiles, APipeASocketOrADeviceIsRefusedWithoutWaiting) {
+  TempFolder temp;
+  ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0644), 0);
+  MakeSocket(temp / "sock");
+  // Held open for writing too, so that an open that waited for a writer would not hang here.
+  const int writer = open((temp / "fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const struct {
+    std::wstring path;
+    platform::Cause cause;
+  } cases[] = {{Wide(temp / "fifo"), platform::Cause::NamedPipe},
+               {Wide(temp / "sock"), platform::Cause::Socket},
+               {L"/dev/null", platform::Cause::Device}};
+  for (const auto& c : cases) {
+    const std::string path = Utf8(c.path);
+    const auto refused = [&](const std::function<void()>& open) {
+      try {
+        open();
+        ADD_FAILURE() << path;
+      } catch (const platform::FileOpenError& error) {
+        EXPECT_EQ(platform::CauseOf(error.Code()), c.cause) << path;
+        EXPECT_EQ(error.Subject(), c.path);
+      }
+    };
+    platform::FileOpener opener;
+    refused([&] { opener.OpenRead(c.path); });
+    refused([&] { platform::FileStream::OpenRead(c.path); });
+    int64_t size = 0;
+    platform::ErrorCode error = 0;
+    EXPECT_FALSE(platform::MeasureFile(c.path, size, error)) << path;
+    EXPECT_EQ(platform::CauseOf(error), c.cause) << path;
+    builder::FileList list;
+    builder::AddReport report;
+    list.AddFile(c.path, report);
+    EXPECT_EQ(list.EntryCount(), 0) << path;
+    EXPECT_EQ(Utf8(report.Message()).find("не удаётся открыть"), std::string::npos) << path;
+  }
+  close(writer);
+}
+
+// The shipped program on a tree with a pipe, one behind a link too: it builds the rest and
+// names them, where it waited for ever.
+TEST(NativeConsole, APipeInAnAddedFolderIsLeftOutAndNamed) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "app/a.txt", "aaa");
+  ASSERT_EQ(mkfifo((temp / "app/fifo").c_str(), 0644), 0);
+  fs::create_symlink(temp / "app/fifo", temp / "app/fifo.link");
+  Write(temp / "p.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+        "OutputFolder = out\r\n[Files]\r\nFolder = app\r\n");
+  const ProgramRun run = RunBuild("p.parcelo --folder --allow-missing", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string told = run.out + run.err;
+  EXPECT_NE(told.find("app/fifo - это именованный канал, а не файл"), std::string::npos) << told;
+  EXPECT_NE(told.find("app/fifo.link - это именованный канал"), std::string::npos) << told;
+  EXPECT_EQ(Read(temp / "out/data.dat"), "aaa");
+}
+
+// The system's refusals in words of ours, whatever the locale; any other cause in the
+// system's text with its number.
+TEST(NativeText, CausesOfTheSystemInRussian) {
+  for (const int code : {ENOENT, ENOTDIR, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, ELOOP, ENAMETOOLONG,
+                         EISDIR, EBUSY, ETXTBSY, EIO, EMFILE, ENFILE, ENXIO}) {
+    const std::wstring text = platform::CauseText(static_cast<platform::ErrorCode>(code));
+    EXPECT_NE(platform::CauseOf(static_cast<platform::ErrorCode>(code)), platform::Cause::Other)
+        << code;
+    EXPECT_TRUE(
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < L'A' || c > L'z'; }))
+        << code << " " << Utf8(text);
+  }
+  EXPECT_EQ(platform::CauseText(EXDEV), platform::SystemMessage(EXDEV) + L" (код ошибки 18)");
+}
+
+// A full output disk, under a locale that has no Russian texts of the system: the console's
+// own words.
+TEST(NativeConsole, AFullDiskIsToldInRussianUnderAnyLocale) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  fs::create_directories(temp / "out");
+  if (mount("tmpfs", (temp / "out").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no right to mount a file system here";
+  Write(temp / "app/big.bin", std::string(300000, 'b'));
+  Write(temp / "p.parcelo",
+        "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+        "OutputFolder = out\r\n[Files]\r\nFolder = app\r\n");
+  const ProgramRun run = RunBuild("p.parcelo", temp.Path());
+  umount2((temp / "out").c_str(), MNT_DETACH);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_NE(run.err.find("data.dat\": на диске нет места."), std::string::npos) << run.err;
+}
+
+// A path that is not UTF-8 is refused, naming it, before anything is read or written: an
+// argument that would read as Latin-1, a current folder or a program path that would be cut
+// at the wrong byte, each with a folder of the name they would turn into beside it.
+TEST(NativeConsole, PathsThatAreNotUtf8AreRefusedNamingThem) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  const fs::path program = std::getenv("PARCELO_NATIVE_BUILD");
+  TempFolder temp;
+  const std::string project =
+      "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+      "OutputFolder = out\r\n[Files]\r\nFile = a.txt\r\n";
+  for (const char* folder : {"proj", "proj\xE9"}) {
+    Write(temp / folder / "a.txt", "a");
+    Write(temp / folder / "p.parcelo", project);
+    Write(temp / folder / "caf\xC3\xA9.parcelo", project);
+  }
+  for (const char* folder : {"bin", "bin\xE9"}) {
+    fs::create_directories(temp / folder);
+    fs::copy_file(program, temp / folder / "parcelo-build");
+    if (fs::exists(program.parent_path() / "Parcelo.dat"))
+      fs::copy_file(program.parent_path() / "Parcelo.dat", temp / folder / "Parcelo.dat");
+  }
+  const struct {
+    fs::path program;
+    const char* arguments;
+    const char* folder;
+    int exitCode;
+    std::string text;
+  } cases[] = {
+      {program, "'caf\xE9.parcelo'", "proj", 64,
+       "parcelo-build: параметр 1 \"caf\\xE9.parcelo\" записан не в UTF-8"},
+      {program, "p.parcelo --output 'o\xE9\x1B'", "proj", 64,
+       "parcelo-build: параметр 3 \"o\\xE9\\x1B\" записан не в UTF-8"},
+      {program, "p.parcelo", "proj\xE9", 2,
+       "путь текущей папки \"" + temp.Path().string() + "/proj\\xE9\" записан не в UTF-8"},
+      {temp / "bin\xE9/parcelo-build", "p.parcelo", "proj", 2,
+       "путь программы \"" + temp.Path().string() + "/bin\\xE9/parcelo-build\" записан не в UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunProgram(c.program, c.arguments, temp / c.folder);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.text), std::string::npos) << c.arguments << "\n" << run.err;
+    for (const char* folder : {"proj", "proj\xE9"}) {
+      EXPECT_FALSE(fs::exists(temp / folder / "out")) << c.arguments;
+      EXPECT_FALSE(fs::exists(temp / folder / "o\xE9\x1B")) << c.arguments;
+    }
+  }
+}
+
+// A picked file takes its bare name as the project writes it, as Windows gives it, whatever
+// the disk's letter case; the rows of a folder's scan keep the disk's names.
+TEST(NativeConsole, APickedFileIsNamedAsTheProjectWritesIt) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  Write(temp / "tools/Tool.EXE", "tool");
+  Write(temp / "App/Sub/Deep/x.txt", "x");
+  Write(temp / "bin/MiXed.TXT", "m");
+  Write(
+      temp / "p.parcelo",
+      "[Project]\r\nFormat = 1\r\nProductName = A\r\nCompanyName = B\r\nDefaultPath = C:\\A\r\n"
+      "OutputFolder = out\r\n[Files]\r\nFile = TOOLS\\tool.exe\r\nFile = app\\sub\\deep\\X.txt\r\n"
+      "Folder = BIN\r\n");
+  const ProgramRun run = RunBuild("p.parcelo --folder", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string ini = Read(temp / "out/setup.ini");
+  for (const char* line :
+       {"FileName1=tool.exe\r\n", "FileName2=X.txt\r\n", "FileName3=MiXed.TXT\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+  EXPECT_EQ(Read(temp / "out/data.dat"), "toolxm");
+}
 }  // namespace
 
 // Each byte of each code page read by MultiByteToWideChar under Wine (Windows' own tables), one

@@ -43,10 +43,17 @@ project onefile 'OneFile = 1' \
   '[License]' 'Use = 1' 'Line = Лицензия' 'Line =' \
   '[Files]' 'Folder = tree' 'File = picked\Выбранный.dat'
 
+# The one file again, its names and its kind from the command line.
+cp onefile.parcelo settings.parcelo
+settings=(--set 'ProductName=Атлас 2.0' --set 'SetupFileName=Атлас-2.0.exe' --set 'OneFile = 0'
+  --set 'DefaultPath="C:\\Program Files\\Атлас 2.0"')
+
 failed=0
-for name in tree scrambled onefile; do
-  "$NATIVE_BUILD" "$name.parcelo" --output "native-$name" >/dev/null
-  "$WINE_RUN" "$WINDOWS_BUILD" "$name.parcelo" --output "wine-$name" >/dev/null
+for name in tree scrambled onefile settings; do
+  more=()
+  [ "$name" != settings ] || more=("${settings[@]}")
+  "$NATIVE_BUILD" "$name.parcelo" --output "native-$name" "${more[@]}" >/dev/null
+  "$WINE_RUN" "$WINDOWS_BUILD" "$name.parcelo" --output "wine-$name" "${more[@]}" >/dev/null
   if diff -r "native-$name" "wine-$name" >/dev/null; then
     echo "same bytes: $name ($(ls "native-$name" | tr '\n' ' '))"
   else
