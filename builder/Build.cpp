@@ -35,9 +35,6 @@ constexpr wchar_t kBuilt[] = L"Установочная программа со�
 constexpr wchar_t kTemplateName[] = L"Parcelo.dat";
 constexpr wchar_t kArchiverCopyMark[] = L"_";
 
-// Holds several payload blocks and, in one piece, the launcher template.
-constexpr size_t kCopyBufferSize = 1000000;
-
 // The first check of the project that fails, in the order the author meets them.
 const wchar_t* ProjectProblem(const Project& project) {
   if (project.archiverMode && !platform::FileExists(project.archiverPath))

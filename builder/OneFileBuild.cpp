@@ -7,7 +7,6 @@
 
 #include "builder/PackageParts.h"
 #include "builder/Project.h"
-#include "package/BlockCopy.h"
 #include "package/Crc32c.h"
 #include "package/OneFile.h"
 #include "package/PeLayout.h"
@@ -18,27 +17,6 @@
 
 namespace builder {
 namespace {
-
-// The package file as the block copy's destination: every write passes on to the file, and
-// the CRC32C of the bytes written since the last TakeCrc is kept on the way.
-class ChecksummedFile final : public platform::Stream {
- public:
-  explicit ChecksummedFile(platform::FileStream& file) : file_(file) {}
-
-  void ReadBuffer(void* buffer, size_t count) override { file_.ReadBuffer(buffer, count); }
-  void WriteBuffer(const void* buffer, size_t count) override {
-    crc_ = package::Crc32c(crc_, buffer, count);
-    file_.WriteBuffer(buffer, count);
-  }
-  int64_t Position() const override { return file_.Position(); }
-  int64_t Size() const override { return file_.Size(); }
-
-  uint32_t TakeCrc() { return std::exchange(crc_, 0); }
-
- private:
-  platform::FileStream& file_;
-  uint32_t crc_ = 0;
-};
 
 // The temporary file of a replace, removed unless it was put in place.
 class TemporaryFile {
@@ -135,10 +113,9 @@ void WriteOneFile(const std::wstring& path, const OneFileSources& sources,
   Write(file, sources.readMe.value_or(""));
   Write(file, sources.license.value_or(""));
 
-  ChecksummedFile data(file);
-  const auto buffer = std::make_unique_for_overwrite<std::byte[]>(package::kCopyBlockSize);
-  CopyPayload(sources.entries, dataSize, data, {buffer.get(), package::kCopyBlockSize}, progress,
-              [&] { header.entryCrcs.push_back(data.TakeCrc()); });
+  const auto buffer = std::make_unique_for_overwrite<std::byte[]>(kCopyBufferSize);
+  CopyPayload(sources.entries, dataSize, file, {buffer.get(), kCopyBufferSize}, progress,
+              &header.entryCrcs);
   Write(file,
         std::vector<std::byte>(package::OneFilePadding(static_cast<uint64_t>(file.Position()))));
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
+#include <vector>
 
 #include "builder/ProgressDisplay.h"
 #include "builder/Project.h"
@@ -21,11 +21,17 @@ package::IniWriter ComposeProjectIni(const Project& project, int64_t totalSize,
                                      ProgressDisplay& progress,
                                      package::TextEncoding encoding = package::TextEncoding::kAnsi);
 
-// Appends every entry's source to `data` in blocks through `buffer` (at least one block),
-// with the phase, the file name and both bars on `progress`; `entryCopied` follows each entry.
+// The one copy buffer of a build: several payload blocks, and the launcher in one piece.
+inline constexpr size_t kCopyBufferSize = 1000000;
+
+// Appends every entry's source to `data` through `buffer` (at least one block): an entry of
+// more than one block in blocks, and those of one piece gathered in the buffer's free room,
+// which goes out in one write once the next does not fit, since a write of each small file
+// costs more than its bytes. The phase, the file name and both bars go to `progress`. With
+// `entryCrcs`, each entry's CRC32C is appended to it, taken as its bytes pass the buffer.
 // Throws SourceChangedError for a source whose length is not its listed size.
 void CopyPayload(std::span<const package::FileEntry> entries, int64_t totalSize,
                  platform::Stream& data, std::span<std::byte> buffer, ProgressDisplay& progress,
-                 const std::function<void()>& entryCopied = nullptr);
+                 std::vector<uint32_t>* entryCrcs = nullptr);
 
 }  // namespace builder

@@ -51,8 +51,10 @@ if(TARGET native_launcher)
   endif()
 endif()
 
-# Runs on every Linux with glibc 2.36 (Debian 12) or later: libstdc++ and libgcc are inside.
+# Runs on every Linux with glibc 2.35 (Ubuntu 22.04, Debian 12) or later: libstdc++ and libgcc
+# are inside. So do its tests and its benchmark, which run on the same machines.
 if(BUILD_TESTING)
   add_test(NAME glibc_tests
-    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/lib/glibc_needs.py $<TARGET_FILE:parcelo-build> 2.36)
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/lib/glibc_needs.py $<TARGET_FILE:parcelo-build>
+            $<TARGET_FILE:native_tests> $<TARGET_FILE:bench_build_native> 2.35)
 endif()

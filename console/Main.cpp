@@ -40,6 +40,10 @@ int ProgramRefusedStart(const NotText& refused) {
                  L"пути проекта от неё не найти. Запустите программу из папки, путь которой "
                  L"записан в UTF-8");
       break;
+    case NotText::What::CurrentFolderGone:
+      output.Err(L"parcelo-build: текущей папки больше нет (она удалена), пути проекта от неё "
+                 L"не найти. Запустите программу из существующей папки");
+      break;
     case NotText::What::ProgramPath:
       output.Err(L"parcelo-build: путь программы" + shown +
                  L"шаблон Parcelo.dat рядом с ней не найти. Поместите программу в папку, путь "

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "builder/Build.h"
+#include "builder/PackageParts.h"
+#include "package/Crc32c.h"
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -346,6 +348,47 @@ TEST_F(BuildTest, BarsMoveAfterEachFullBlock) {
     EXPECT_EQ(tail, c.afterDataPhase) << testing::PrintToString(c.sizes);
     EXPECT_EQ(ReadFile(out + L"\\data.dat"), Payload(project, c.sizes.size()));
   }
+}
+
+// The payload as a memory file that records the size of each write.
+class RecordedWrites final : public platform::Stream {
+ public:
+  void ReadBuffer(void*, size_t) override { throw platform::Error(L"not read"); }
+  void WriteBuffer(const void* buffer, size_t count) override {
+    bytes.append(static_cast<const char*>(buffer), count);
+    writes.push_back(count);
+  }
+  int64_t Position() const override { return static_cast<int64_t>(bytes.size()); }
+  int64_t Size() const override { return Position(); }
+
+  std::string bytes;
+  std::vector<size_t> writes;
+};
+
+// Entries of one piece gather in the buffer's free room and go out together once the next
+// does not fit; those of blocks go out block by block; the bars and each entry's CRC32C are
+// those of one copy after the other.
+TEST_F(BuildTest, SmallEntriesGatherInTheCopyBufferAndGoOutTogether) {
+  const std::vector<size_t> sizes = {200000, 200000, 200000, 200000, 200000, 1, 0,
+                                     199999, 200001, 3,      450000, 10,     0};
+  const Project project = MakeProject(sizes);
+  std::vector<std::byte> buffer(1000000);
+  RecordedWrites data;
+  std::vector<uint32_t> crcs;
+  builder::CopyPayload(project.entries, builder::TotalSize(project.entries), data, buffer, progress,
+                       &crcs);
+  EXPECT_TRUE(data.bytes == Payload(project, sizes.size()));
+  EXPECT_EQ(data.writes,
+            (std::vector<size_t>{1000000, 200000, 200000, 1, 3, 200000, 200000, 50000, 10}));
+  std::vector<uint32_t> expected;
+  for (const package::FileEntry& entry : project.entries)
+    expected.push_back(package::Crc32cOf(ReadFile(package::SourcePath(entry))));
+  EXPECT_EQ(crcs, expected);
+  // Of 1850014 bytes: the first block of 200001 after 1200000 bytes, two of 450000 later.
+  Log bars;
+  for (const std::wstring& entry : log)
+    if (StartsWith(entry, L"total:") || StartsWith(entry, L"bar:")) bars.push_back(entry);
+  EXPECT_EQ(bars, (Log{L"total:75", L"bar:99", L"total:86", L"bar:44", L"total:97", L"bar:88"}));
 }
 
 TEST_F(BuildTest, BrokenBuildLeavesTheDisplayAsItStoodIntoTheNextBuild) {

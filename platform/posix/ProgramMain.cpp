@@ -76,6 +76,8 @@ int main(int argc, char* argv[]) {
       {NotText::What::CurrentFolder, CurrentFolderBytes()},
       {NotText::What::ProgramPath, ProgramPathBytes()},
   };
+  // Without a current folder every relative path would be taken from "/".
+  if (!paths[0].second) return ProgramRefusedStart({NotText::What::CurrentFolderGone, 0, {}});
   for (const auto& [what, bytes] : paths) {
     std::wstring text;
     if (bytes && !platform::FromUtf8(*bytes, text))

@@ -1,9 +1,10 @@
-"""Checks that a Linux program runs on any glibc from a given version on.
+"""Checks that Linux programs run on any glibc from a given version on.
 
-    glibc_needs.py PROGRAM MAX_VERSION
+    glibc_needs.py PROGRAM... MAX_VERSION
 
-Every library it needs (NEEDED) must be one of glibc's, and no symbol version it asks for
-(GLIBC_x.y) may be later than MAX_VERSION. libstdc++ and libgcc are linked into it.
+Every library each needs (NEEDED) must be one of glibc's, and no symbol version it asks for
+(GLIBC_x.y) may be later than MAX_VERSION; a fault names the symbols that ask for it.
+libstdc++ and libgcc are linked into them.
 """
 import os
 import re
@@ -18,15 +19,15 @@ def version(text):
     return tuple(int(part) for part in text.split("."))
 
 
-def readelf(option, program):
+def readelf(option, program, *more):
     # Its texts untranslated, as the patterns below read them.
     environment = dict(os.environ, LC_ALL="C", LANG="C")
-    return subprocess.run(["readelf", option, program], check=True, capture_output=True,
+    return subprocess.run(["readelf", option, *more, program], check=True, capture_output=True,
                           text=True, env=environment).stdout
 
 
-def main():
-    program, limit = sys.argv[1], version(sys.argv[2])
+def check(program, limit, limit_text):
+    """The faults of one program, after a line of what it needs."""
     dynamic = readelf("-dW", program)
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
     foreign = [library for library in needed if library not in GLIBC_LIBRARIES]
@@ -40,7 +41,20 @@ def main():
     if foreign:
         faults.append(f"needs libraries beyond glibc: {', '.join(foreign)}")
     if asked and asked[-1] > limit:
-        faults.append(f"needs GLIBC_{highest}, later than {sys.argv[2]}")
+        symbols = sorted({name for name, v in
+                          re.findall(r"\s(\w+)@GLIBC_([0-9.]+)", readelf("--dyn-syms", program, "-W"))
+                          if version(v) > limit})
+        faults.append(f"needs GLIBC_{highest}, later than {limit_text}: {', '.join(symbols)}")
+    return [f"{program}: {fault}" for fault in faults]
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 64
+    programs, limit_text = sys.argv[1:-1], sys.argv[-1]
+    faults = [fault for program in programs
+              for fault in check(program, version(limit_text), limit_text)]
     for fault in faults:
         print(f"glibc_needs: {fault}", file=sys.stderr)
     return 1 if faults else 0

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,15 @@ TEST(NativeScan, NamesWindowsCannotHoldAndCaseTwinsAreLeftOutAndNamed) {
         L"aux.txt - в Windows это имя устройства", L"Twin.txt - в папке есть ещё одно такое имя",
         L"twin.TXT - в папке есть ещё одно такое имя", L"dir - в папке есть ещё одно"})
     EXPECT_NE(message.find(named), std::wstring::npos) << platform::ToUtf8(named);
+}
+
+// The native programs bring their own arc4random, which libstdc++'s random_device draws from,
+// so that they need no glibc after 2.35 (glibc_tests): it must give the kernel's numbers.
+TEST(NativeProgram, RandomDeviceDrawsFromOurArc4random) {
+  std::random_device device("arc4random");
+  std::set<unsigned> drawn;
+  for (int i = 0; i < 64; ++i) drawn.insert(device());
+  EXPECT_GT(drawn.size(), 60u);
 }
 
 // The shipped program, as a build script starts it: its exit code, its two outputs.
@@ -775,6 +786,23 @@ TEST(NativeConsole, PathsThatAreNotUtf8AreRefusedNamingThem) {
       EXPECT_FALSE(fs::exists(temp / folder / "o\xE9\x1B")) << c.arguments;
     }
   }
+}
+
+// A current folder that was removed is refused too: the relative project path would otherwise
+// be read from "/".
+TEST(NativeConsole, ARemovedCurrentFolderIsRefused) {
+  if (std::getenv("PARCELO_NATIVE_BUILD") == nullptr) GTEST_SKIP() << "PARCELO_NATIVE_BUILD";
+  TempFolder temp;
+  fs::create_directories(temp / "gone");
+  const std::string command = "cd '" + (temp / "gone").string() + "' && rmdir ../gone && " +
+                              "timeout -s KILL 60 '" + std::getenv("PARCELO_NATIVE_BUILD") +
+                              "' p.parcelo --output '" + (temp / "out").string() + "' 2>'" +
+                              (temp / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  const std::string err = Read(temp / "err.txt");
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << err;
+  EXPECT_NE(err.find("текущей папки больше нет"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(temp / "out"));
 }
 
 // A picked file takes its bare name as the project writes it, as Windows gives it, whatever
