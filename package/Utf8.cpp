@@ -70,9 +70,10 @@ bool AppendUtf8(std::string& out, std::wstring_view text) {
       return;
     }
     char bytes[4];
-    int count = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    const int count = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
     for (int k = count - 1; k > 0; --k, code >>= 6)
       bytes[k] = static_cast<char>(0x80 | (code & 0x3F));
+    // The lead byte's marks, C0, E0 or F0 for two, three or four bytes, over what is left.
     bytes[0] = static_cast<char>((0xF00u >> count) | code);
     out.append(bytes, static_cast<size_t>(count));
   });
