@@ -1,8 +1,9 @@
 // The shipped launcher, Parcelo.dat, as the end user meets it: its start in a package folder,
 // and as a one-file setup file of 1 GiB, until page 1 is on screen, against a bare window of
-// ours; and the installation of the 20,000-file case through its real window, "Установить"
-// to "Готово", from the folder package and from the one-file setup file, against the bare
-// cut of the same data.dat.
+// ours; the installation of the 1 GiB one-file setup file through its real window,
+// "Установить" to "Готово", with a warm cache; and that of the 20,000-file case, from the
+// folder package and from the one-file setup file; each against the bare cut of the same
+// data.dat.
 #include <windows.h>
 
 #include <algorithm>
@@ -223,13 +224,43 @@ int main() {
     // The 1 GiB case as one setup file, started from an empty download folder.
     const bench::Case& large = bench::kCases[0];
     const std::wstring largePackage = work + L"\\install-package-1g";
-    bench::MakePackage(largePackage, bench::MakeSources(work, large));
+    const bench::Sources largeSources = bench::MakeSources(work, large);
+    bench::MakePackage(largePackage, largeSources);
     const std::wstring download = work + L"\\launcher-onefile-1g";
     const std::wstring largeSetup = download + L"\\Setup.exe";
     MakeOneFile(shipped, largePackage, largeSetup);
     // Closed again before the starts, which it would keep out.
     const int64_t largeBytes = platform::FileStream::OpenRead(largeSetup).Size();
     PrintStarts("launcher-onefile case=1g", largeSetup, download, bare, largeBytes);
+
+    // Its installation, whose every entry is checked before the first file is written.
+    {
+      const std::wstring root = work + L"\\install-window-1g";
+      const std::wstring baselineRoot = work + L"\\baseline-window-1g";
+      const bench::Turns turns = bench::TakeTurns(
+          [&] {
+            bench::Walk(baselineRoot, true);
+            const double seconds = bench::Baseline(largePackage + L"\\" + package::kDataName,
+                                                   baselineRoot, largeSources);
+            bench::Walk(baselineRoot, true);
+            return seconds;
+          },
+          [&] {
+            bench::Walk(root, true);
+            const double seconds = InstallThroughWindow(largeSetup, download, root);
+            const bench::TreeStats installed = bench::Walk(root, true);
+            if (installed.bytes != large.fileSize)
+              throw platform::Error(L"the 1 GiB installation is incomplete");
+            return seconds;
+          },
+          3);
+      std::printf(
+          "install-window-onefile case=%s files=%d seconds=%.3f seconds_min=%.3f "
+          "baseline_seconds=%.3f baseline_min=%.3f ratio=%.3f\n",
+          large.name, large.files, turns.measured.Median(), turns.measured.Min(),
+          turns.baseline.Median(), turns.baseline.Min(), turns.Ratio());
+      std::fflush(stdout);
+    }
 
     const bench::Case& c = bench::kCases[1];  // 20k
     const bench::Sources sources = bench::MakeSources(work, c);

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Whether other programs may read a file while we hold it open.
-enum class Sharing { Exclusive, ShareRead };
+// Whether other programs may read a file while we hold it open, or do anything with it.
+enum class Sharing { Exclusive, ShareRead, ShareAll };
 
 // A file opened in one of the programs' modes; every handle is exclusive unless asked
 // otherwise, so another open handle on the same file makes the open fail.

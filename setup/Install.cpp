@@ -24,6 +24,7 @@ namespace {
 namespace ini = package::ini;
 
 constexpr wchar_t kInstallingText[] = L"Установка программы...";
+constexpr wchar_t kCheckingText[] = L"Проверка файла установки...";
 constexpr wchar_t kDoneCaption[] = L"Готово";
 constexpr wchar_t kCompletedText[] = L"Установка завершена, нажмите \"Готово\" для выхода.";
 
@@ -67,7 +68,8 @@ void CheckWriters(const FileWriters& writers) {
   if (writers.Failed()) throw WriterFailed{};
 }
 
-void ShowRunning(InstallView& view) {
+// `status` above the bars: a one-file package's check comes first.
+void ShowRunning(InstallView& view, const wchar_t* status = kInstallingText) {
   view.SetVisible(Control::GroupBox1, false);
   view.SetVisible(Control::Button2, false);
   view.SetVisible(Control::Button3, false);
@@ -76,7 +78,7 @@ void ShowRunning(InstallView& view) {
   view.SetVisible(Control::ProgressBar2, true);
   view.SetVisible(Control::Label2, true);
   view.SetVisible(Control::Label4, true);
-  view.SetText(Control::Label2, kInstallingText);
+  view.SetText(Control::Label2, status);
 }
 
 void ShowCompleted(InstallView& view) {
@@ -97,6 +99,59 @@ DamagedPackageError::DamagedPackageError(std::wstring_view dataPath)
 
 namespace {
 
+// Read at a time by the check of a one-file package: few calls of the system for 1 GiB, and
+// the window serviced about every millisecond.
+constexpr size_t kCheckPiece = size_t{1} << 20;
+
+// The first bar's steps while the data part is checked: under Wine each move of a bar repaints
+// it at once, which for steps of 1 would cost as much as the check of 1 GiB itself.
+constexpr int kCheckStep = 5;
+
+// Every entry of a one-file package against its CRC32C and the sizes against its data part,
+// before the first folder or file of the installation is made: damage found while writing
+// would leave an installation of old and new files, and lose the file it was replacing. The
+// first bar shows the check, and starts again at 0 for the installation.
+void CheckEntries(const PackageData& data, const package::IniReader& setupIni, int32_t fileCount,
+                  InstallView& view) {
+  const std::wstring& path = data.file.Path();
+  data.file.Seek(data.offset);
+  std::vector<std::byte> buffer(static_cast<size_t>(std::min<int64_t>(kCheckPiece, data.size)));
+  int64_t checked = 0;  // the entries' bytes so far
+  size_t held = 0, taken = 0;
+  for (int32_t n = 1; n <= fileCount; ++n) {
+    const int64_t size =
+        ReadInteger(setupIni, ini::kFiles, ini::FileSizeKey(n), ini::kDefaultEntrySize);
+    if (size < 0 || size > data.size - checked) throw DamagedSetupFileError(path);
+    uint32_t crc = 0;
+    for (int64_t left = size; left > 0;) {
+      if (taken == held) {
+        // Every byte read so far is checked.
+        const int64_t read = data.file.Position() - data.offset;
+        view.SetPosition(Control::ProgressBar1,
+                         package::Percent(read, data.size) / kCheckStep * kCheckStep);
+        view.ProcessMessages();
+        held = static_cast<size_t>(std::min<int64_t>(buffer.size(), data.size - read));
+        data.file.ReadBuffer(buffer.data(), held);
+        taken = 0;
+      }
+      const size_t piece = static_cast<size_t>(std::min<int64_t>(left, held - taken));
+      crc = package::Crc32c(crc, buffer.data() + taken, piece);
+      taken += piece;
+      left -= static_cast<int64_t>(piece);
+    }
+    checked += size;
+    if (crc != (*data.entryCrcs)[n - 1]) {
+      const std::wstring name = NameOf(setupIni, n);
+      view.SetText(Control::Label4, name);
+      throw DamagedSetupFileError(path, name);
+    }
+  }
+  // Bytes left over belong to entries that setup.ini does not list.
+  if (checked != data.size) throw DamagedSetupFileError(path);
+  view.SetPosition(Control::ProgressBar1, 0);
+  view.SetText(Control::Label2, kInstallingText);
+}
+
 // The run, once its page shows it.
 void InstallShown(const PackageData& data, package::IniReader& setupIni,
                   const std::wstring& folderText, InstallView& view, FileWriters& writers) {
@@ -107,13 +162,14 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
   const int64_t programSize =
       ReadInteger(setupIni, ini::kData, ini::kFileSize, ini::kDefaultProgramSize);
   const std::vector<uint32_t>* const crcs = data.entryCrcs;
-  const auto damaged = [&](std::wstring_view entryName = {}) {
-    if (crcs) throw DamagedSetupFileError(data.file.Path(), entryName);
+  const auto damaged = [&] {
+    if (crcs) throw DamagedSetupFileError(data.file.Path());
     throw DamagedPackageError(data.file.Path());
   };
   // Sizes that disagree with data.dat would leave files cut in the wrong places.
   if (fileCount > 0 && data.size != programSize) damaged();
   if (crcs && crcs->size() != static_cast<size_t>(std::max(fileCount, 0))) damaged();
+  if (crcs) CheckEntries(data, setupIni, fileCount, view);
   data.file.Seek(data.offset);
   const int64_t dataEnd = data.offset + data.size;
 
@@ -121,15 +177,8 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
   FolderMaker folders;
   std::wstring name;
   int64_t entrySize = 0;
-  int64_t entryLeft = 0;
-  uint32_t entryCrc = 0;
   // 64 bits, so that a count of 2147483647 cannot overflow the counter.
   int64_t n = 0;
-  // Before the entry's last bytes are handed on: a damaged entry's file is then never closed
-  // whole, so no file of it stays.
-  const auto checkEntry = [&] {
-    if (crcs && entryCrc != (*crcs)[n - 1]) damaged(name);
-  };
   const package::CountedCopyNotify showBlock = [&](int64_t moved) {
     view.SetPosition(Control::ProgressBar1,
                      package::Percent(data.file.Position() - data.offset, programSize));
@@ -138,15 +187,8 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
   };
   const std::function<void(size_t)> handOn = [&](size_t size) {
     CheckWriters(writers);
-    // A one-file package's entries end within its data part; a folder's data.dat at its end.
-    if (crcs && static_cast<int64_t>(size) > dataEnd - data.file.Position()) damaged();
     std::span<std::byte> piece = writers.Piece(size);
     data.file.ReadBuffer(piece.data(), piece.size());
-    if (crcs) {
-      entryCrc = package::Crc32c(entryCrc, piece.data(), piece.size());
-      entryLeft -= static_cast<int64_t>(size);
-      if (entryLeft == 0) checkEntry();
-    }
     writers.Hand();
   };
   std::exception_ptr error;
@@ -164,10 +206,7 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
       CheckWriters(writers);
       folders.MakeFolderOf(target);
       writers.Begin(n, target);
-      entryLeft = entrySize;
-      entryCrc = 0;
       package::CountedPieces(entrySize, handOn, showBlock);
-      if (entrySize == 0) checkEntry();
       writers.End();
     }
   } catch (...) {
@@ -191,7 +230,7 @@ void InstallShown(const PackageData& data, package::IniReader& setupIni,
 void Install(const PackageData& data, package::IniReader& setupIni, const std::wstring& folderText,
              uint8_t& pageNumber, InstallView& view, FileWriters& writers) {
   pageNumber = kInstallPage;
-  ShowRunning(view);
+  ShowRunning(view, data.entryCrcs ? kCheckingText : kInstallingText);
   InstallShown(data, setupIni, folderText, view, writers);
 }
 

@@ -30,7 +30,7 @@ struct PackageData {
   platform::FileStream& file;
   int64_t offset = 0;
   int64_t size = 0;
-  // A one-file package's, one per entry; each entry is checked as its last piece is read,
+  // A one-file package's, one per entry; every entry is checked before anything is written,
   // and the damage reported is the setup file's (DamagedSetupFileError).
   const std::vector<uint32_t>* entryCrcs = nullptr;
 };
@@ -39,10 +39,10 @@ struct PackageData {
 // name from `setupIni`, creating missing folders on the way, and leaves the page in its
 // completion state. Sets `pageNumber` to kInstallPage first.
 //
-// The window's thread reads, checks and shows every entry in order and decides; `writers`
-// create, write and close the files. Every failure throws the platform's error of the
-// earliest entry that failed, once no writer runs: the entries before it are complete, no
-// file of it stays, a later one is complete or absent.
+// The window's thread checks a one-file package's entries first, then reads and shows every
+// entry in order and decides; `writers` create, write and close the files. Every failure
+// throws the platform's error of the earliest entry that failed, once no writer runs: the
+// entries before it are complete, no file of it stays, a later one is complete or absent.
 void Install(const PackageData& data, package::IniReader& setupIni, const std::wstring& folderText,
              uint8_t& pageNumber, InstallView& view, FileWriters& writers);
 // The same with the writers that suit the machine.

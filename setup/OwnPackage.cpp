@@ -102,25 +102,46 @@ DamagedSetupFileError::DamagedSetupFileError(std::wstring_view setupFile,
                                : L": файл \"" + std::wstring(entryName) + L"\" в нем искажен") +
             L". Загрузите файл установки заново.") {}
 
+UnreadableSetupFileError::UnreadableSetupFileError(std::wstring_view setupFile,
+                                                   platform::ErrorCode code)
+    : Error(L"Не удается прочитать файл установки \"" + std::wstring(setupFile) + L"\": " +
+            platform::SystemMessage(code) + L".") {}
+
+HeldSetupFileError::HeldSetupFileError(std::wstring_view setupFile, platform::ErrorCode code)
+    : Error(L"Файл установки \"" + std::wstring(setupFile) + L"\" открыт другой программой: " +
+            platform::SystemMessage(code) +
+            L". Закройте эту программу и запустите установку снова.") {}
+
 std::optional<OneFilePackage> ReadOwnPackage(platform::FileStream file) {
   const std::wstring path = file.Path();
   try {
     return Read(file);
-  } catch (const platform::Error&) {
-    // A read cut short is a file cut short.
-    throw DamagedSetupFileError(path);
+  } catch (const platform::SystemError& e) {
+    // Every read lies within the size found: one that fails is the system's refusal.
+    throw UnreadableSetupFileError(path, e.Code());
   }
 }
 
-std::optional<OneFilePackage> OpenOwnPackage() {
-  const std::wstring path = platform::ExecutablePath();
-  std::optional<platform::FileStream> file;
+std::optional<OneFilePackage> OpenSetupFile(const std::wstring& path) {
+  platform::ErrorCode held = 0;
   try {
-    file.emplace(platform::FileStream::OpenRead(path, platform::Sharing::ShareRead));
-  } catch (const platform::Error&) {
-    throw DamagedSetupFileError(path);
+    return ReadOwnPackage(platform::FileStream::OpenRead(path, platform::Sharing::ShareRead));
+  } catch (const platform::FileOpenError& e) {
+    if (platform::CauseOf(e.Code()) != platform::Cause::SharingViolation)
+      throw UnreadableSetupFileError(path, e.Code());
+    held = e.Code();
   }
-  return ReadOwnPackage(std::move(*file));
+  try {
+    if (!ReadOwnPackage(platform::FileStream::OpenRead(path, platform::Sharing::ShareAll)))
+      return std::nullopt;
+  } catch (const platform::Error&) {
+    // Whatever else is wrong with it, the program that holds it comes first.
+  }
+  throw HeldSetupFileError(path, held);
+}
+
+std::optional<OneFilePackage> OpenOwnPackage() {
+  return OpenSetupFile(platform::ExecutablePath());
 }
 
 }  // namespace setup

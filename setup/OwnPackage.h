@@ -12,12 +12,25 @@
 namespace setup {
 
 // A one-file package that fails a check: at start (its header, its sizes, setup.ini, the
-// texts, what follows the package, or a setup file that cannot be read), or at an entry of
-// data.dat whose bytes are not those that the header records. Another copy of the setup file
-// is the user's only remedy.
+// texts, what follows the package), or at an entry of data.dat whose bytes are not those that
+// the header records. Another copy of the setup file is the user's only remedy.
 class DamagedSetupFileError : public platform::Error {
  public:
   explicit DamagedSetupFileError(std::wstring_view setupFile, std::wstring_view entryName = {});
+};
+
+// A setup file that the system would not open or read, with its reason: nothing says that it
+// is damaged.
+class UnreadableSetupFileError : public platform::Error {
+ public:
+  UnreadableSetupFileError(std::wstring_view setupFile, platform::ErrorCode code);
+};
+
+// A one-file package whose setup file another program holds open for writing: its bytes could
+// change while they are installed. The reason is the system's for the first open.
+class HeldSetupFileError : public platform::Error {
+ public:
+  HeldSetupFileError(std::wstring_view setupFile, platform::ErrorCode code);
 };
 
 // A one-file package whose parts before data.dat are checked; data.dat's entries are checked
@@ -35,10 +48,15 @@ struct OneFilePackage {
 // What a setup file holds: nullopt when nothing follows the launcher's image but the
 // certificate table that its security directory names, a launcher whose package is the
 // current folder; otherwise its one-file package. Reads the headers, setup.ini and the texts,
-// never data.dat. Throws DamagedSetupFileError for anything else, also for a file that cannot
-// be read.
+// never data.dat. Throws DamagedSetupFileError for anything else, UnreadableSetupFileError
+// for a read that the system refused.
 std::optional<OneFilePackage> ReadOwnPackage(platform::FileStream file);
-// The same of the running program's own file, opened through its module path.
+// The same of the setup file at `path`, held open with no writer let in. When another program
+// already writes to it, it is read again with that program let in: a launcher of a folder
+// package needs nothing more of its file and goes on, a one-file package is refused with
+// HeldSetupFileError. A file that cannot be opened otherwise gives UnreadableSetupFileError.
+std::optional<OneFilePackage> OpenSetupFile(const std::wstring& path);
+// The running program's own file, through its module path.
 std::optional<OneFilePackage> OpenOwnPackage();
 
 }  // namespace setup

@@ -211,7 +211,7 @@ class InstallFixture : public ::testing::Test {
   }
 
   // A failed run leaves the running page: Cancel disabled, no way back or on.
-  void ExpectStoppedRunning() {
+  void ExpectStoppedRunning(const wchar_t* status = L"Установка программы...") {
     EXPECT_EQ(page, setup::kInstallPage);
     for (Control c :
          {Control::ProgressBar1, Control::ProgressBar2, Control::Label2, Control::Label4})
@@ -221,7 +221,7 @@ class InstallFixture : public ::testing::Test {
     EXPECT_FALSE(view.At(Control::Button4).enabled);
     EXPECT_EQ(view.At(Control::Button4).text, L"Отмена");
     EXPECT_EQ(view.At(Control::Label1).text, L"Все готово к установке.");
-    EXPECT_EQ(view.At(Control::Label2).text, L"Установка программы...");
+    EXPECT_EQ(view.At(Control::Label2).text, status);
   }
 
   TempDir temp;
@@ -606,8 +606,8 @@ TEST_P(InstallTest, TargetHeldOpenKeepsItsContent) {
   EXPECT_EQ(ReadFile(folder + L"\\a.bin"), "a");
 }
 
-// A one-file package: the same entries read from the setup file's data part, each checked
-// by its CRC32C before its file is closed.
+// A one-file package: the same entries read from the setup file's data part, every one checked
+// by its CRC32C before the first file or folder is made.
 class OneFileInstallTest : public InstallTest {
  protected:
   void MakeSetup() {
@@ -648,6 +648,13 @@ class OneFileInstallTest : public InstallTest {
     return L"Пакет установки \"" + setupFile + L"\" поврежден: файл \"" + name +
            L"\" в нем искажен. Загрузите файл установки заново.";
   }
+  // Refused by the check: nothing of the installation is made, the check's status stays.
+  void ExpectRefusedByTheCheck() {
+    ExpectStoppedRunning(kChecking);
+    EXPECT_FALSE(platform::DirectoryExists(folder));
+  }
+
+  static constexpr wchar_t kChecking[] = L"Проверка файла установки...";
 
   const std::wstring setupFile = temp / L"Setup.exe";
   testsupport::OneFileLayout layout;
@@ -670,9 +677,29 @@ TEST_P(OneFileInstallTest, InstallsByteIdenticalFromItsDataPart) {
   for (const Entry& e : kOneFileEntries) EXPECT_EQ(ReadFile(folder + L"\\" + e.name), e.bytes);
 }
 
-// A flipped bit in an entry's first, middle or last byte: the entries before it are
-// complete, none of it stays, and the run never reaches "Готово".
-TEST_P(OneFileInstallTest, DamagedEntryStopsTheRunWithoutItsFile) {
+// The check reads the data part a MiB at a time, the first bar showing in steps of 5 what is
+// checked of it; the installation then shows exactly what it shows for a folder package.
+TEST_P(OneFileInstallTest, BarsShowTheCheckThenTheInstallation) {
+  WritePackage({{L"a.bin", Pattern(1500000, 1)}, {L"sub\\b.txt", Pattern(2500000, 2)}});
+  Install(folder);
+  const Moments installation = view.moments;
+  testsupport::RemoveTree(folder);
+  MakeSetup();
+  InstallOneFile();
+  ExpectCompleted();
+  // At 0, 1 MiB, 2 MiB and 3 MiB of 4,000,000 bytes: 26, 52 and 78 in steps of 5.
+  Moments expected = {{L"", 0, 0}, {L"", 25, 0}, {L"", 50, 0}, {L"", 75, 0}};
+  expected.insert(expected.end(), installation.begin(), installation.end());
+  EXPECT_EQ(view.moments, expected);
+  std::vector<std::wstring> statuses;
+  for (const std::wstring& call : view.calls)
+    if (call.starts_with(L"text 1 ")) statuses.push_back(call.substr(7));
+  EXPECT_EQ(statuses, (std::vector<std::wstring>{kChecking, L"Установка программы..."}));
+}
+
+// A flipped bit in an entry's first, middle or last byte, the first entry's, a later one's,
+// the last one's: the message names that entry, and nothing is written.
+TEST_P(OneFileInstallTest, DamagedEntryStopsTheRunBeforeAnythingIsWritten) {
   WritePackage(kOneFileEntries);
   struct Case {
     size_t entry;  // from 0
@@ -685,8 +712,26 @@ TEST_P(OneFileInstallTest, DamagedEntryStopsTheRunWithoutItsFile) {
     Flip(layout.entries[c.entry] + c.at);
     EXPECT_EQ(InstallOneFileFails(), DamagedEntryMessage(kOneFileEntries[c.entry].name));
     EXPECT_EQ(view.At(Control::Label4).text, kOneFileEntries[c.entry].name);
-    ExpectStoppedRunning();
-    ExpectStoppedAt(kOneFileEntries, c.entry + 1);
+    ExpectRefusedByTheCheck();
+  }
+}
+
+// An update over an installation of three files, from a package whose second entry carries a
+// flipped bit: after the refusal every file is as it was, whichever writers run, every time.
+TEST_P(OneFileInstallTest, DamagedUpdateLeavesTheInstallationAsItWas) {
+  const std::vector<Entry> old = {
+      {L"a.txt", "old a"}, {L"b.txt", Pattern(300000, 7)}, {L"c.txt", "old c"}};
+  WritePackage(
+      {{L"a.txt", Pattern(250000, 1)}, {L"b.txt", Pattern(400000, 2)}, {L"c.txt", Pattern(10, 3)}});
+  MakeSetup();
+  Flip(layout.entries[1] + 123);
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    for (const Entry& e : old) testsupport::WriteFile(folder + L"\\" + e.name, e.bytes);
+    EXPECT_EQ(InstallOneFileFails(), DamagedEntryMessage(L"b.txt"));
+    ExpectStoppedRunning(kChecking);
+    EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.txt"}));
+    for (const Entry& e : old) EXPECT_EQ(ReadFile(folder + L"\\" + e.name), e.bytes) << run;
   }
 }
 
@@ -700,16 +745,21 @@ TEST_P(OneFileInstallTest, EmptyEntryWithAnotherCrc) {
   const std::string bytes = ReadFile(setupFile);
   Change(crcAt, package::Crc32c(0, bytes.data() + layout.header, crcAt - layout.header), 4);
   EXPECT_EQ(InstallOneFileFails(), DamagedEntryMessage(L"empty.txt"));
-  ExpectStoppedAt(kOneFileEntries, 2);
+  ExpectRefusedByTheCheck();
 }
 
-// setup.ini's entry sizes reach past the data part: the padding is never installed.
-TEST_P(OneFileInstallTest, EntriesPastTheDataPart) {
-  WritePackage({{L"a.bin", "aaa"}, {L"b.bin", "bb", L"5"}}, 5);
-  MakeSetup();
-  EXPECT_NE(InstallOneFileFails().find(L"\"" + setupFile + L"\" поврежден."), std::wstring::npos);
-  ExpectStoppedRunning();
-  EXPECT_EQ(Tree(folder), (std::vector<std::wstring>{L"a.bin"}));
+// setup.ini's entry sizes reach past the data part, or fall short of it: the padding is
+// never installed, and no entry is cut in the wrong place.
+TEST_P(OneFileInstallTest, EntrySizesOtherThanTheDataPart) {
+  for (const char* size : {"5", "1"}) {
+    SCOPED_TRACE(size);
+    const std::wstring sizeText(size, size + 1);
+    WritePackage({{L"a.bin", "aaa"}, {L"b.bin", "bb", sizeText}, {L"c.bin", ""}}, 5);
+    MakeSetup();
+    EXPECT_EQ(InstallOneFileFails(), L"Пакет установки \"" + setupFile +
+                                         L"\" поврежден. Загрузите файл установки заново.");
+    ExpectRefusedByTheCheck();
+  }
 }
 
 TEST(TargetsInFlight, SameFileOrAFolderOnItsWay) {

@@ -1,6 +1,7 @@
 // What the launcher finds in its own file at start: nothing but its image (a folder package),
 // or a one-file package, checked before the window shows.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "package/Crc32c.h"
 #include "package/OneFile.h"
 #include "package/PeLayout.h"
+#include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "setup/OwnPackage.h"
@@ -258,6 +260,78 @@ TEST_F(OwnPackageTest, Format1KeepsItsAnsiBytes) {
 TEST_F(OwnPackageTest, DataIsNotCheckedAtStart) {
   EXPECT_TRUE(Read(Flipped(layout.entries[0])));
   EXPECT_TRUE(Read(Flipped(layout.end - 1)));
+}
+
+// Another program holds the setup file open for writing, or as `access` says, sharing it as
+// `share` says.
+class Holder {
+ public:
+  Holder(const std::wstring& path, DWORD share, DWORD access = GENERIC_WRITE)
+      : handle_(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
+  }
+  ~Holder() { CloseHandle(handle_); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
+// The message of the refusal of the setup file at `path`, or a failure when it is taken.
+std::wstring OpenRefusal(const std::wstring& path) {
+  try {
+    setup::OpenSetupFile(path);
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(dynamic_cast<const setup::DamagedSetupFileError*>(&e), nullptr) << "no damage";
+    return e.Message();
+  }
+  ADD_FAILURE() << "taken";
+  return {};
+}
+
+// A setup file that another program writes to, or may delete: a launcher of a folder package
+// needs nothing more of its file and goes on; a one-file package, whose bytes could change
+// under it, is refused with that reason, and so is either kind while the other program lets
+// no reader in.
+TEST_F(OwnPackageTest, HeldOpenByAnotherProgram) {
+  const std::wstring bare = dir / L"bare\\Setup.exe";
+  WriteFile(bare, testsupport::ReadLauncher(ShippedLauncher()));
+  const auto held = [](const std::wstring& path) {
+    return L"Файл установки \"" + path + L"\" открыт другой программой: " +
+           platform::SystemMessage(ERROR_SHARING_VIOLATION) +
+           L". Закройте эту программу и запустите установку снова.";
+  };
+  constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  for (DWORD access : {DWORD{GENERIC_WRITE}, DWORD{DELETE}}) {
+    SCOPED_TRACE(access);
+    {
+      Holder holder(bare, kAll, access);
+      EXPECT_FALSE(setup::OpenSetupFile(bare));
+    }
+    Holder holder(setupFile, kAll, access);
+    EXPECT_EQ(OpenRefusal(setupFile), held(setupFile));
+  }
+  for (const std::wstring& path : {bare, setupFile}) {
+    Holder writer(path, 0);
+    EXPECT_EQ(OpenRefusal(path), held(path));
+  }
+  // Let go, both are read as they are.
+  EXPECT_FALSE(setup::OpenSetupFile(bare));
+  EXPECT_TRUE(setup::OpenSetupFile(setupFile));
+}
+
+// A file that the system will not open is reported with its reason, never as damage.
+TEST_F(OwnPackageTest, UnopenableFileGivesTheSystemsReason) {
+  const std::wstring missing = dir / L"missing.exe";
+  EXPECT_EQ(OpenRefusal(missing), L"Не удается прочитать файл установки \"" + missing + L"\": " +
+                                      platform::SystemMessage(ERROR_FILE_NOT_FOUND) + L".");
+  const std::wstring folder = dir / L"package";
+  const std::wstring prefix = L"Не удается прочитать файл установки \"" + folder + L"\": ";
+  const std::wstring message = OpenRefusal(folder);
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix) << testing::PrintToString(message);
+  EXPECT_GT(message.size(), prefix.size() + 2) << "the system's reason";
 }
 
 // The running program's own file, found through its module path: a test executable carries

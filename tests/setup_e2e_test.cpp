@@ -505,27 +505,63 @@ TEST_F(OneFileEndToEnd, DamagedSetupFileIsRefusedBeforeItsWindow) {
   }
 }
 
-// A damaged entry ends the run with its message: the entry before it is there, none of it,
-// and "Готово" never comes.
+// A damaged entry ends the run with its message before anything is written: an installation
+// that it would update stays as it was, and "Готово" never comes.
 TEST_F(OneFileEndToEnd, DamagedEntryIsNeverInstalled) {
   Add(L"a.txt", 10, 1);
   Add(L"b.bin", 300000, 2);
   Add(L"c.txt", 10, 3);
   MakeOneFile();
   Flip(layout.entries[1] + 250000);
-  auto launcher = StartOneFile();
   const std::wstring target = dir / L"target";
+  const std::vector<std::pair<std::wstring, std::string>> old = {
+      {L"a.txt", "old a"}, {L"b.bin", "old b"}, {L"c.txt", "old c"}};
+  for (const auto& [name, bytes] : old) testsupport::WriteFile(target + L"\\" + name, bytes);
+  auto launcher = StartOneFile();
   HWND window = DriveToReadyPage(launcher->Id(), target);
   driver::PostClick(driver::GetChild(window, L"Button", L"Установить"));
   driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
-  EXPECT_NE(box.text.find(L"файл \"b.bin\" в нем искажен"), std::wstring::npos)
-      << testing::PrintToString(box.text);
+  EXPECT_EQ(box.text, L"Пакет установки \"" + setupFile +
+                          L"\" поврежден: файл \"b.bin\" в нем искажен. Загрузите файл "
+                          L"установки заново.");
   HWND cancel = driver::GetChild(window, L"Button", L"Отмена");
   EXPECT_FALSE(driver::IsEnabled(cancel)) << "no \"Готово\"";
-  EXPECT_EQ(ReadFile(target + L"\\a.txt"), ReadFile(dir / L"src\\a.txt"));
-  EXPECT_FALSE(platform::FileExists(target + L"\\b.bin"));
+  EXPECT_EQ(testsupport::Tree(target), (std::vector<std::wstring>{L"a.txt", L"b.bin", L"c.txt"}));
+  for (const auto& [name, bytes] : old) EXPECT_EQ(ReadFile(target + L"\\" + name), bytes);
   driver::Close(window);
   EXPECT_EQ(launcher->WaitForExit(), 1u) << "a failed installation";
+}
+
+// Another program holds the setup file open with the right to delete or rename it, which
+// keeps out the launcher's open that lets no writer in; a holder with the right to write would
+// keep out the start itself. A launcher of a folder package starts as always, a one-file
+// package is refused with that reason before its window.
+TEST_F(OneFileEndToEnd, SetupFileHeldOpenByAnotherProgram) {
+  Add(L"a.txt", 10, 1);
+  MakeOneFile();
+  const auto hold = [](const std::wstring& path) {
+    return CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  {
+    HANDLE writer = hold(project.outputFolder + L"\\Setup.exe");
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    auto launcher = StartPackage();
+    driver::Close(WaitForPageOne(launcher->Id()));
+    EXPECT_EQ(launcher->WaitForExit(), 0u);
+    CloseHandle(writer);
+  }
+  HANDLE writer = hold(setupFile);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  auto launcher = StartOneFile();
+  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
+  EXPECT_EQ(box.caption, L"Setup");
+  const std::wstring prefix = L"Файл установки \"" + setupFile + L"\" открыт другой программой: ";
+  EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << testing::PrintToString(box.text);
+  EXPECT_TRUE(box.text.ends_with(L". Закройте эту программу и запустите установку снова."))
+      << testing::PrintToString(box.text);
+  EXPECT_EQ(launcher->WaitForExit(), 1u);
+  CloseHandle(writer);
 }
 
 // The value after `label` on its line of osslsigncode's report.

@@ -107,20 +107,6 @@ void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
   throw FileWriteError(path, error);
 }
 
-void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
-  FileStream file = CreateFileBeside(path);
-  try {
-    file.WriteBuffer(bytes.data(), bytes.size());
-    file.Flush();
-    file.Commit();
-  } catch (const SystemError& error) {
-    file.Close();
-    unlink(PosixPath(file.Path()).c_str());
-    throw FileWriteError(path, error.Code());
-  }
-  MoveIntoPlace(file.Path(), path);
-}
-
 std::wstring CurrentDirectory() {
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {

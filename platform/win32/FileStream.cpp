@@ -21,7 +21,10 @@ constexpr size_t kMaxTransfer = 1u << 30;
 
 FileHandle Open(const std::wstring& path, DWORD access, DWORD disposition,
                 Sharing sharing = Sharing::Exclusive) {
-  const DWORD share = sharing == Sharing::ShareRead ? FILE_SHARE_READ : 0;
+  const DWORD share = sharing == Sharing::ShareAll
+                          ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                      : sharing == Sharing::ShareRead ? FILE_SHARE_READ
+                                                      : 0;
   return FileHandle(reinterpret_cast<FileHandle::Native>(
       CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition,
                   FILE_ATTRIBUTE_NORMAL, nullptr)));

@@ -120,20 +120,6 @@ void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
   throw FileWriteError(path, error);
 }
 
-void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
-  FileStream file = CreateFileBeside(path);
-  try {
-    file.WriteBuffer(bytes.data(), bytes.size());
-    file.Flush();
-    file.Commit();
-  } catch (const SystemError& error) {
-    file.Close();
-    DeleteFileW(SystemPath(file.Path()).c_str());
-    throw FileWriteError(path, error.Code());
-  }
-  MoveIntoPlace(file.Path(), path);
-}
-
 std::wstring CurrentDirectory() {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   std::wstring text(size, L'\0');
