@@ -35,7 +35,7 @@ std::wstring CopyEntry(std::wstring_view value) {
   bool quoted =
       value.size() > 1 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
   if (quoted) value.remove_prefix(1);
-  std::wstring result(value.substr(0, bufferSize - 1));
+  std::wstring result(value.substr(0, Utf16Prefix(value, bufferSize - 1)));
   if (quoted && bufferSize >= value.size() && !result.empty()) result.pop_back();
   return result;
 }
@@ -58,10 +58,11 @@ struct IniReader::Content {
   bool unreadable = false;  // exists, but could not be opened
 
   void Parse();
-  static std::wstring Decode(const std::string& bytes);
+  static std::wstring Decode(const std::string& bytes, TextEncoding encoding);
 };
 
-std::wstring IniReader::Content::Decode(const std::string& bytes) {
+std::wstring IniReader::Content::Decode(const std::string& bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8) return FromUtf8(bytes);
   int flags =
       IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE | IS_TEXT_UNICODE_ODD_LENGTH;
   IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), &flags);
@@ -140,9 +141,9 @@ IniReader::Stamp IniReader::StampOf(const std::wstring& path) {
 IniReader::IniReader(std::wstring path) : path_(std::move(path)) {
   Load();
 }
-IniReader::IniReader(std::wstring path, const std::string& bytes)
+IniReader::IniReader(std::wstring path, const std::string& bytes, TextEncoding encoding)
     : path_(std::move(path)), inMemory_(true) {
-  LoadBytes(bytes);
+  LoadBytes(bytes, encoding);
 }
 IniReader::~IniReader() = default;
 IniReader::IniReader(IniReader&&) noexcept = default;
@@ -170,12 +171,12 @@ void IniReader::Load() {
     return;
   }
   bytes.resize(done);
-  LoadBytes(bytes);
+  LoadBytes(bytes, TextEncoding::kAnsi);
 }
 
-void IniReader::LoadBytes(const std::string& bytes) {
+void IniReader::LoadBytes(const std::string& bytes, TextEncoding encoding) {
   if (!content_) content_ = std::make_unique<Content>();
-  content_->text = Content::Decode(bytes);
+  content_->text = Content::Decode(bytes, encoding);
   content_->Parse();
 }
 

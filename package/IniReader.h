@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "package/Utf8.h"
+
 namespace package {
 
 // Reads a profile (INI) file the way GetPrivateProfileStringW with a buffer of 2048
@@ -14,15 +16,17 @@ namespace package {
 class IniReader {
  public:
   explicit IniReader(std::wstring path);
-  // The file's bytes already in memory (a part of a one-file package), known by `path`;
-  // Refresh never reads again.
-  IniReader(std::wstring path, const std::string& bytes);
+  // The file's bytes already in memory (a part of a one-file package), known by `path`, in
+  // that encoding; Refresh never reads again.
+  IniReader(std::wstring path, const std::string& bytes,
+            TextEncoding encoding = TextEncoding::kAnsi);
   ~IniReader();
   IniReader(IniReader&&) noexcept;
   IniReader& operator=(IniReader&&) noexcept;
 
-  // The value, or the default; either comes back cut to its first 2047 characters and with
-  // one pair of enclosing quotes removed, as the profile functions return them.
+  // The value, or the default; either comes back cut to its first 2047 UTF-16 units (never
+  // inside a surrogate pair) and with one pair of enclosing quotes removed, as the profile
+  // functions return them.
   std::wstring ReadString(std::wstring_view section, std::wstring_view key,
                           std::wstring_view defaultValue) const;
 
@@ -46,7 +50,7 @@ class IniReader {
 
   static Stamp StampOf(const std::wstring& path);
   void Load();
-  void LoadBytes(const std::string& bytes);
+  void LoadBytes(const std::string& bytes, TextEncoding encoding);
 
   std::wstring path_;
   bool inMemory_ = false;
