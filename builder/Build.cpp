@@ -229,14 +229,18 @@ std::vector<std::byte> ReadWhole(const std::wstring& path) {
   return bytes;
 }
 
-// The one setup file, from the same setup.ini and texts as the folder package's.
+// The one setup file, from the same setup.ini and texts as the folder package's, in UTF-8:
+// it reads right whatever the end user's code page.
 void WriteOneFilePackage(const Project& project, std::span<const std::byte> launcher,
                          const std::wstring& outputPrefix, int64_t totalSize,
                          ProgressDisplay& progress) {
+  constexpr auto kUtf8 = package::TextEncoding::kUtf8;
   platform::ForceDirectories(outputPrefix);
-  const package::IniWriter setupIni = ComposeProjectIni(project, totalSize, progress);
-  const std::string readMe = project.useReadMe ? package::LinesText(project.readMe.lines) : "";
-  const std::string license = project.useLicense ? package::LinesText(project.license.lines) : "";
+  const package::IniWriter setupIni = ComposeProjectIni(project, totalSize, progress, kUtf8);
+  const std::string readMe =
+      project.useReadMe ? package::LinesText(project.readMe.lines, kUtf8) : "";
+  const std::string license =
+      project.useLicense ? package::LinesText(project.license.lines, kUtf8) : "";
   WriteOneFile(
       outputPrefix + project.setupFileName,
       {.launcher = launcher,
@@ -291,7 +295,9 @@ BuildOutcome BuildPackage(Project project, BuildHost& host) {
   }
   const std::wstring outputPrefix = OutputPrefix(project.outputFolder, project.startDirectory);
   std::optional<std::wstring> problem = SetupNameProblem(project.setupFileName);
-  if (!problem) problem = AnsiProblem(project);
+  // Every text and row is judged here, before anything is written: the add keeps what any
+  // kind could hold.
+  if (!problem) problem = TextProblem(project);
   if (!problem) problem = OverwriteProblem(project, outputPrefix, launcherCopyName);
   const int64_t totalSize = TotalSize(project.entries);
   // The launcher is read first: the one setup file starts with it.

@@ -73,7 +73,7 @@ void TForm1::OpenProject(const std::wstring& path) {
 }
 
 void TForm1::ApplyProject(const builder::ProjectFile& project) {
-  // The list made again and the build judge their texts in the project's code page.
+  // The folder and WinRAR builds judge their texts in the project's code page.
   package::UseCodePage(project.codePage);
   LabeledEdit1.SetText(project.productName);
   LabeledEdit2.SetText(project.companyName);

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "builder/WindowsNames.h"
-#include "package/AnsiText.h"
 #include "package/Convert.h"
+#include "package/Utf8.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderScan.h"
@@ -37,6 +37,10 @@ constexpr wchar_t kLoop[] =
 
 // The system holds the name in bytes that are not UTF-8 (each shown as U+FFFD).
 constexpr wchar_t kNotUtf8[] = L"имя записано не в кодировке UTF-8, файл по нему не открыть";
+
+constexpr wchar_t kLoneSurrogate[] =
+    L"в имени есть половина суррогатной пары UTF-16 без второй: такой знак нельзя записать "
+    L"в установку";
 
 constexpr wchar_t kCaseTwin[] =
     L"в папке есть ещё одно такое имя, другими буквами только по регистру, а Windows не "
@@ -128,10 +132,10 @@ bool FileList::Append(const std::wstring& path, std::wstring relativeName,
                               L" байт, а в установку помещаются файлы до 2147483647 байт");
     return false;
   }
-  // setup.ini could not hold the name without changing it.
-  if (!package::HasAnsiForm(relativeName)) {
-    report.LeaveOut(path, L"в имени есть знаки, которых нет в кодовой странице Windows " +
-                              std::to_wstring(package::CodePageNumber()));
+  // No package could hold the name: a lone surrogate has no form in UTF-8 nor in a code page.
+  // Whether the rest fits the code page is the folder build's check, at "OK".
+  if (!package::HasUtf8Form(relativeName)) {
+    report.LeaveOut(path, kLoneSurrogate);
     return false;
   }
   entries_.push_back({std::move(relativeName), sourceFolder, platform::DecimalText(size)});

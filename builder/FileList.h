@@ -50,8 +50,9 @@ class FileList {
   // A file picked in the open dialog or named by a project: its bare name as given below the
   // folder that holds it, measured by opening it without sharing (on POSIX, found ignoring the
   // letter case as Windows finds it). A file that cannot be opened, that is no file (a pipe,
-  // a socket, a device: never opened), that is too large for an entry or whose name has no
-  // ANSI form goes into the report instead.
+  // a socket, a device: never opened), that is too large for an entry or whose name holds a
+  // lone surrogate (no package can hold it) goes into the report instead. Names outside the
+  // package's code page are kept: the folder build refuses them.
   void AddFile(const std::wstring& path, AddReport& report);
 
   // Every file of `folder` and, depth first in the order the enumeration reports them, of its

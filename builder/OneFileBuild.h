@@ -13,8 +13,7 @@
 namespace builder {
 
 // A one-file package as plain data (docs/one-file.md): the launcher's bytes, setup.ini and the
-// texts byte for byte as the folder package holds them, and the entries whose sources make
-// data.dat.
+// texts in UTF-8 (format 2), and the entries whose sources make data.dat.
 struct OneFileSources {
   std::span<const std::byte> launcher;
   std::string_view setupIni;

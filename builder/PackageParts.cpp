@@ -61,7 +61,7 @@ class Gathering {
 }  // namespace
 
 package::IniWriter ComposeProjectIni(const Project& project, int64_t totalSize,
-                                     ProgressDisplay& progress) {
+                                     ProgressDisplay& progress, package::TextEncoding encoding) {
   const package::PackageDescription description{
       .productName = project.productName,
       .companyName = project.companyName,
@@ -74,10 +74,13 @@ package::IniWriter ComposeProjectIni(const Project& project, int64_t totalSize,
       .licenseFont = project.license.font,
   };
   const auto count = static_cast<int64_t>(project.entries.size());
-  return package::ComposeSetupIni(description, [&](int32_t n) {
-    progress.SetTotalBar(package::Percent(n, count));
-    progress.ProcessMessages();
-  });
+  return package::ComposeSetupIni(
+      description,
+      [&](int32_t n) {
+        progress.SetTotalBar(package::Percent(n, count));
+        progress.ProcessMessages();
+      },
+      encoding);
 }
 
 void CopyPayload(std::span<const package::FileEntry> entries, int64_t totalSize,

@@ -15,9 +15,11 @@ namespace builder {
 // The parts that a folder package and a one-file package hold alike, made by one code so
 // that they stay byte for byte the same.
 
-// setup.ini of the project, with the progress of its entries on the total bar.
+// setup.ini of the project in that encoding, with the progress of its entries on the total
+// bar.
 package::IniWriter ComposeProjectIni(const Project& project, int64_t totalSize,
-                                     ProgressDisplay& progress);
+                                     ProgressDisplay& progress,
+                                     package::TextEncoding encoding = package::TextEncoding::kAnsi);
 
 // The one copy buffer of a build: several payload blocks, and the launcher in one piece.
 inline constexpr size_t kCopyBufferSize = 1000000;

@@ -2,29 +2,30 @@
 
 #include "package/AnsiText.h"
 #include "package/Convert.h"
+#include "package/Utf8.h"
 #include "platform/Text.h"
 
 namespace builder {
 namespace {
 
 // Where in the project the message finds the text.
-const wchar_t* PlaceOf(AnsiField field) {
+const wchar_t* PlaceOf(TextField field) {
   switch (field) {
-    case AnsiField::ProductName:
+    case TextField::ProductName:
       return L"В названии продукта";
-    case AnsiField::CompanyName:
+    case TextField::CompanyName:
       return L"В названии фирмы";
-    case AnsiField::DefaultPath:
+    case TextField::DefaultPath:
       return L"В пути установки по умолчанию";
-    case AnsiField::ReadMeFontName:
+    case TextField::ReadMeFontName:
       return L"В имени шрифта информации";
-    case AnsiField::LicenseFontName:
+    case TextField::LicenseFontName:
       return L"В имени шрифта лицензии";
-    case AnsiField::FileName:
+    case TextField::FileName:
       return L"В имени файла из списка";
-    case AnsiField::ReadMeText:
+    case TextField::ReadMeText:
       return L"В тексте информации";
-    case AnsiField::LicenseText:
+    case TextField::LicenseText:
       return L"В тексте лицензии";
   }
   return L"";
@@ -38,34 +39,40 @@ int64_t TotalSize(std::span<const package::FileEntry> entries) {
   return total;
 }
 
-std::optional<std::wstring> AnsiProblem(AnsiField field, std::wstring_view text) {
-  if (package::HasAnsiForm(text)) return std::nullopt;
-  return std::wstring(PlaceOf(field)) + L" \"" + std::wstring(text) +
-         L"\" есть знаки, которых нет в кодовой странице Windows " +
+std::optional<std::wstring> TextProblem(TextField field, std::wstring_view text, bool oneFile) {
+  if (oneFile ? package::HasUtf8Form(text) : package::HasAnsiForm(text)) return std::nullopt;
+  const std::wstring start = std::wstring(PlaceOf(field)) + L" \"" + std::wstring(text);
+  if (oneFile)
+    return start +
+           L"\" есть половина суррогатной пары UTF-16 без второй: у такого знака нет формы в "
+           L"UTF-8. Такой текст нельзя записать в файл установки";
+  return start + L"\" есть знаки, которых нет в кодовой странице Windows " +
          platform::DecimalText(package::CodePageNumber()) +
          L". Такой текст нельзя записать в файлы установки";
 }
 
-std::optional<std::wstring> AnsiProblem(const Project& project) {
-  const std::pair<AnsiField, const std::wstring*> fields[] = {
-      {AnsiField::ProductName, &project.productName},
-      {AnsiField::CompanyName, &project.companyName},
-      {AnsiField::DefaultPath, &project.defaultPath},
-      {AnsiField::ReadMeFontName, &project.readMe.font.name},
-      {AnsiField::LicenseFontName, &project.license.font.name},
+std::optional<std::wstring> TextProblem(const Project& project) {
+  const bool oneFile = project.oneFile;
+  const std::pair<TextField, const std::wstring*> fields[] = {
+      {TextField::ProductName, &project.productName},
+      {TextField::CompanyName, &project.companyName},
+      {TextField::DefaultPath, &project.defaultPath},
+      {TextField::ReadMeFontName, &project.readMe.font.name},
+      {TextField::LicenseFontName, &project.license.font.name},
   };
   for (const auto& [field, text] : fields)
-    if (auto problem = AnsiProblem(field, *text)) return problem;
+    if (auto problem = TextProblem(field, *text, oneFile)) return problem;
   for (const package::FileEntry& entry : project.entries)
-    if (auto problem = AnsiProblem(AnsiField::FileName, entry.relativeName)) return problem;
-  const std::pair<AnsiField, const TextPage*> pages[] = {
-      {AnsiField::ReadMeText, project.useReadMe ? &project.readMe : nullptr},
-      {AnsiField::LicenseText, project.useLicense ? &project.license : nullptr},
+    if (auto problem = TextProblem(TextField::FileName, entry.relativeName, oneFile))
+      return problem;
+  const std::pair<TextField, const TextPage*> pages[] = {
+      {TextField::ReadMeText, project.useReadMe ? &project.readMe : nullptr},
+      {TextField::LicenseText, project.useLicense ? &project.license : nullptr},
   };
   for (const auto& [field, page] : pages) {
     if (page == nullptr) continue;
     for (const std::wstring& line : page->lines)
-      if (auto problem = AnsiProblem(field, line)) return problem;
+      if (auto problem = TextProblem(field, line, oneFile)) return problem;
   }
   return std::nullopt;
 }

@@ -42,8 +42,8 @@ struct Project {
 // The sum of the entries' size texts, each a signed 32-bit integer, in 64 bits.
 int64_t TotalSize(std::span<const package::FileEntry> entries);
 
-// The texts of a project that a package file holds in the ANSI code page.
-enum class AnsiField {
+// The texts of a project that a package file holds.
+enum class TextField {
   ProductName,
   CompanyName,
   DefaultPath,
@@ -54,12 +54,13 @@ enum class AnsiField {
   LicenseText,
 };
 
-// Why the text cannot stand in that field of a package, as the build names it: it has no
-// form in the ANSI code page. Nothing when it has one.
-std::optional<std::wstring> AnsiProblem(AnsiField field, std::wstring_view text);
+// Why the text cannot stand in that field of a package, as the build names it: in the
+// folder and WinRAR kinds it has no form in the code page in use, in the one-file kind (UTF-8)
+// it holds a lone surrogate. Nothing when it can.
+std::optional<std::wstring> TextProblem(TextField field, std::wstring_view text, bool oneFile);
 
-// The first text of the project with no form in the ANSI code page, which a package file
-// must hold, as the build names it; nothing when every such text has one.
-std::optional<std::wstring> AnsiProblem(const Project& project);
+// The first text of the project that its kind's package files cannot hold, as the build
+// names it; nothing when every one fits.
+std::optional<std::wstring> TextProblem(const Project& project);
 
 }  // namespace builder

@@ -63,9 +63,9 @@ struct ProjectFile {
   bool operator==(const ProjectFile&) const = default;
 };
 
-// A project file that cannot be read: not one of ours, malformed, of a newer format, or with
-// a text the build would refuse. The message names the file and the line, or the setting
-// (ProjectSetting::source) that stood in its place.
+// A project file that cannot be read: not one of ours, malformed or of a newer format. The
+// message names the file and the line, or the setting (ProjectSetting::source) that stood in
+// its place.
 class ProjectFileError : public platform::Error {
  public:
   ProjectFileError(std::wstring_view path, int line, std::wstring_view problem);
@@ -96,9 +96,9 @@ void SaveProjectFile(const std::wstring& path, const ProjectFile& project);
 
 // Reads a project file, with `settings` in place of its lines of their keys. Throws
 // FileOpenError or FileReadError, and ProjectFileError for a file that is not a project of
-// this version or that holds a text the build would refuse (one with no form in its code
-// page: `codePage` when given, else the file's own CodePage, else the system's ANSI code page).
-ProjectFile LoadProjectFile(const std::wstring& path, unsigned codePage = 0,
+// this version. Its texts are judged by the build, against the code page for the folder and
+// WinRAR kinds: a project that the window saved opens again, whatever its kind.
+ProjectFile LoadProjectFile(const std::wstring& path,
                             std::span<const ProjectSetting> settings = {});
 
 // What "OK" would build from the project with these rows; the archiver path as stored.

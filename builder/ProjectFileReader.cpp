@@ -144,30 +144,11 @@ struct Place {
   std::wstring Text() const { return setting ? setting->source : L"строка " + DecimalText(line); }
 };
 
-// A text of the file that no package file could hold, and where it stands.
-struct UnfitText {
-  Place place;
-  std::wstring problem;
-};
-
-// An information or licence page as the file fills it.
-struct PageRead {
-  ProjectPage& page;
-  AnsiField fontName;
-  AnsiField text;
-  std::optional<UnfitText> unfitLine;  // the first of its lines
-};
-
 class Reader {
  public:
-  Reader(const std::wstring& path, std::string_view bytes, unsigned codePage,
+  Reader(const std::wstring& path, std::string_view bytes,
          std::span<const ProjectSetting> settings)
-      : path_(path),
-        paths_(path),
-        lines_(bytes),
-        given_(codePage),
-        scope_(codePage),
-        settings_(settings) {}
+      : path_(path), paths_(path), lines_(bytes), settings_(settings) {}
 
   ProjectFile Read() {
     for (const ProjectSetting& setting : settings_) {
@@ -194,7 +175,6 @@ class Reader {
     }
     if (!formatSeen_) Fail(kNotOurs);
     if (section_ == Section::Project) EndProject();
-    RefuseUnfitText();
     return std::move(project_);
   }
 
@@ -220,10 +200,10 @@ class Reader {
         ProjectKey(key, value);
         break;
       case Section::Information:
-        PageKey(readMe_, key, value);
+        PageKey(project_.readMe, key, value);
         break;
       case Section::License:
-        PageKey(license_, key, value);
+        PageKey(project_.license, key, value);
         break;
       case Section::Files:
         FilesKey(key, value);
@@ -293,26 +273,6 @@ class Reader {
     return true;
   }
 
-  // A text that a package file holds: the first one on the file's lines with no ANSI form is
-  // kept in `first`, to be refused once the file is read.
-  void CheckAnsi(AnsiField field, std::wstring_view text, std::optional<UnfitText>& first) const {
-    if (first) return;
-    if (std::optional<std::wstring> problem = AnsiProblem(field, text))
-      first = UnfitText{Here(), std::move(*problem)};
-  }
-
-  // Whether a page is used may stand after its lines: the texts are judged at the end, and
-  // the first line of them that no package file could hold is refused.
-  void RefuseUnfitText() const {
-    const std::optional<UnfitText>* first = &unfitField_;
-    for (const PageRead* read : {&readMe_, &license_}) {
-      const std::optional<UnfitText>& line = read->unfitLine;
-      if (read->page.used && line && (!*first || line->place.line < (*first)->place.line))
-        first = &line;
-    }
-    if (*first) throw ProjectFileError(path_, (*first)->place.Text(), (*first)->problem);
-  }
-
   std::wstring_view SectionName() const {
     for (const KnownSection& known : kSections)
       if (known.section == section_) return known.name;
@@ -353,23 +313,12 @@ class Reader {
             ReadProjectValue(project_, key, spelled, text, &paths_))
       Fail(*problem);
     placeOf_[static_cast<size_t>(key)] = Here();
+    // The texts are judged by the build, in the code page for the folder and WinRAR kinds.
     const ProjectFile& p = project_;
     switch (key) {
-      case Key::ProductName:
-        CheckAnsi(AnsiField::ProductName, p.productName, unfitField_);
-        break;
-      case Key::CompanyName:
-        CheckAnsi(AnsiField::CompanyName, p.companyName, unfitField_);
-        break;
-      case Key::DefaultPath:
-        CheckAnsi(AnsiField::DefaultPath, p.defaultPath, unfitField_);
-        break;
       case Key::SfxArchive:
       case Key::OneFile:
         RefuseBothKinds(key);
-        break;
-      case Key::CodePage:
-        JudgeInCodePage();
         break;
       case Key::OutputFolder:
         project_.outputFolderRefusal.clear();
@@ -387,27 +336,6 @@ class Reader {
     applying_ = nullptr;
   }
 
-  // The texts are judged in the project's code page, unless the caller gave one: those of
-  // the keys before this one again.
-  void JudgeInCodePage() {
-    if (given_ != 0) return;
-    scope_.emplace(project_.codePage);
-    unfitField_.reset();
-    const std::pair<AnsiField, Key> earlier[] = {
-        {AnsiField::ProductName, Key::ProductName},
-        {AnsiField::CompanyName, Key::CompanyName},
-        {AnsiField::DefaultPath, Key::DefaultPath},
-    };
-    const ProjectFile& p = project_;
-    const std::wstring* texts[] = {&p.productName, &p.companyName, &p.defaultPath};
-    for (size_t i = 0; i < 3 && !unfitField_; ++i) {
-      const std::optional<Place>& place = placeOf_[static_cast<size_t>(earlier[i].second)];
-      if (!place) continue;
-      if (std::optional<std::wstring> problem = AnsiProblem(earlier[i].first, *texts[i]))
-        unfitField_ = UnfitText{*place, std::move(*problem)};
-    }
-  }
-
   // The second of the two keys names the line, unless a setting made the other one 1.
   void RefuseBothKinds(Key second) {
     if (!project_.oneFile || !project_.archiverMode) return;
@@ -418,16 +346,13 @@ class Reader {
         L"оставьте 1 только у одного из ключей");
   }
 
-  void PageKey(PageRead& read, std::wstring_view key, std::wstring_view text) {
-    ProjectPage& page = read.page;
+  void PageKey(ProjectPage& page, std::wstring_view key, std::wstring_view text) {
     if (SameText(key, L"Line")) {
       page.lines.push_back(Value(key, text));
-      CheckAnsi(read.text, page.lines.back(), read.unfitLine);
     } else if (IsSingleKey(key, L"Use")) {
       page.used = Flag(key, text);
     } else if (IsSingleKey(key, L"FontName")) {
       page.font.name = Value(key, text);
-      CheckAnsi(read.fontName, page.font.name, unfitField_);
     } else if (IsSingleKey(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
     } else if (IsSingleKey(key, L"FontColor")) {
@@ -504,7 +429,6 @@ class Reader {
     if (name.empty()) Fail(std::wstring(key) + L": нет относительного имени файла");
     ListAdd& add = files.adds.back();
     if (row) {
-      CheckAnsi(AnsiField::FileName, name, unfitField_);
       files.rows.push_back(
           {files.adds.size() - 1, {std::move(name), SourceFolderOf(add), DecimalText(number)}});
     } else {
@@ -519,11 +443,6 @@ class Reader {
   bool formatSeen_ = false;
   std::map<std::wstring, int> seen_;  // "Section.Key" and "Section.", with their lines
   ProjectFile project_;
-  PageRead readMe_{project_.readMe, AnsiField::ReadMeFontName, AnsiField::ReadMeText, {}};
-  PageRead license_{project_.license, AnsiField::LicenseFontName, AnsiField::LicenseText, {}};
-  std::optional<UnfitText> unfitField_;  // the first of the fields and the list's names
-  const unsigned given_;                 // the caller's code page; 0 for the file's own
-  std::optional<package::CodePageScope> scope_;
   const std::span<const ProjectSetting> settings_;
   std::array<const ProjectSetting*, kProjectKeyCount> lastSetting_{};  // the one that counts
   std::array<std::optional<Place>, kProjectKeyCount> placeOf_;         // of the keys read so far
@@ -567,13 +486,12 @@ std::optional<ProjectSetting> ReadProjectSetting(std::wstring_view text, std::ws
   return setting;
 }
 
-ProjectFile LoadProjectFile(const std::wstring& path, unsigned codePage,
-                            std::span<const ProjectSetting> settings) {
+ProjectFile LoadProjectFile(const std::wstring& path, std::span<const ProjectSetting> settings) {
   auto file = platform::FileStream::OpenRead(path, platform::Sharing::ShareRead);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), bytes.size());
   file.Close();
-  return Reader(path, bytes, codePage, settings).Read();
+  return Reader(path, bytes, settings).Read();
 }
 
 }  // namespace builder

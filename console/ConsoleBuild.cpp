@@ -88,7 +88,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
                   const builder::ArchiverRegistry& registry) {
   builder::ProjectFile project;
   try {
-    project = builder::LoadProjectFile(platform::FullPath(arguments.project), arguments.codePage,
+    project = builder::LoadProjectFile(platform::FullPath(arguments.project),
                                        SettingsThatCount(arguments));
   } catch (const platform::Error& error) {
     output.Err(ErrorText(error));
@@ -98,6 +98,7 @@ ExitCode RunBuild(const BuildArguments& arguments, ConsoleOutput& output,
     project.oneFile = *arguments.kind == PackageKind::kOneFile;
     project.archiverMode = false;
   }
+  // The folder and WinRAR kinds' texts; one file holds UTF-8, whatever the code page.
   package::UseCodePage(arguments.codePage != 0 ? arguments.codePage : project.codePage);
   if (project.archiverMode && !platform::StartsWindowsPrograms()) {
     output.Err(kNoArchiverHere);

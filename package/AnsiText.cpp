@@ -10,10 +10,21 @@ unsigned codePage = platform::kSystemCodePage;
 
 }  // namespace
 
-TextEncodingError::TextEncodingError(std::wstring_view text)
+TextEncodingError::TextEncodingError(std::wstring_view text, TextEncoding encoding)
     : platform::Error(L"Текст \"" + std::wstring(text) +
-                      L"\" содержит символы, которых нет в кодовой странице Windows " +
-                      platform::DecimalText(CodePageNumber()) + L"; замените их") {}
+                      (encoding == TextEncoding::kUtf8
+                           ? std::wstring(L"\" содержит половину суррогатной пары UTF-16 без "
+                                          L"второй, у такого знака нет формы в UTF-8; уберите её")
+                           : L"\" содержит символы, которых нет в кодовой странице Windows " +
+                                 platform::DecimalText(CodePageNumber()) + L"; замените их")) {}
+
+void AppendText(std::string& out, std::wstring_view text, TextEncoding encoding) {
+  if (encoding == TextEncoding::kAnsi) {
+    AppendAnsi(out, text);
+  } else if (!AppendUtf8(out, text)) {
+    throw TextEncodingError(text, encoding);
+  }
+}
 
 void UseCodePage(unsigned number) {
   codePage = number;

@@ -4,15 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "package/Utf8.h"
 #include "platform/Error.h"
 
 namespace package {
 
-// A text with characters that the system ANSI code page cannot hold.
+// A text with characters that the system ANSI code page cannot hold, or, for UTF-8, with a
+// lone surrogate.
 class TextEncodingError : public platform::Error {
  public:
-  explicit TextEncodingError(std::wstring_view text);
+  explicit TextEncodingError(std::wstring_view text, TextEncoding encoding = TextEncoding::kAnsi);
 };
+
+// Appends the text in the encoding: in the code page in use, or as UTF-8. Throws
+// TextEncodingError.
+void AppendText(std::string& out, std::wstring_view text, TextEncoding encoding);
 
 // The package files hold their texts in one code page: the system's ANSI code page (CP_ACP)
 // unless a project names another. These are the only place where a text crosses that border.

@@ -32,7 +32,7 @@ std::wstring CopyEntry(std::wstring_view value) {
   bool quoted =
       value.size() > 1 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
   if (quoted) value.remove_prefix(1);
-  std::wstring result(value.substr(0, bufferSize - 1));
+  std::wstring result(value.substr(0, Utf16Prefix(value, bufferSize - 1)));
   if (quoted && bufferSize >= value.size() && !result.empty()) result.pop_back();
   return result;
 }
@@ -55,10 +55,11 @@ struct IniReader::Content {
   bool unreadable = false;  // exists, but could not be opened
 
   void Parse();
-  static std::wstring Decode(const std::string& bytes);
+  static std::wstring Decode(const std::string& bytes, TextEncoding encoding);
 };
 
-std::wstring IniReader::Content::Decode(const std::string& bytes) {
+std::wstring IniReader::Content::Decode(const std::string& bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8) return FromUtf8(bytes);
   // The profile functions ask IsTextUnicode for its signature tests alone: UTF-16 is a file
   // that begins with the byte-order mark, in either order, whatever its length.
   const bool little = bytes.starts_with("\xFF\xFE");
@@ -123,9 +124,9 @@ void IniReader::Content::Parse() {
 IniReader::IniReader(std::wstring path) : path_(std::move(path)) {
   Load();
 }
-IniReader::IniReader(std::wstring path, const std::string& bytes)
+IniReader::IniReader(std::wstring path, const std::string& bytes, TextEncoding encoding)
     : path_(std::move(path)), inMemory_(true) {
-  LoadBytes(bytes);
+  LoadBytes(bytes, encoding);
 }
 IniReader::~IniReader() = default;
 IniReader::IniReader(IniReader&&) noexcept = default;
@@ -137,7 +138,7 @@ void IniReader::Load() {
   std::string bytes;
   switch (platform::ReadShared(path_, bytes)) {
     case platform::SharedReadResult::Read:
-      LoadBytes(bytes);
+      LoadBytes(bytes, TextEncoding::kAnsi);
       break;
     case platform::SharedReadResult::Missing:
       break;  // reads as empty
@@ -147,9 +148,9 @@ void IniReader::Load() {
   }
 }
 
-void IniReader::LoadBytes(const std::string& bytes) {
+void IniReader::LoadBytes(const std::string& bytes, TextEncoding encoding) {
   if (!content_) content_ = std::make_unique<Content>();
-  content_->text = Content::Decode(bytes);
+  content_->text = Content::Decode(bytes, encoding);
   content_->Parse();
 }
 

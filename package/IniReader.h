@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "package/Utf8.h"
 #include "platform/SharedRead.h"
 
 namespace package {
@@ -14,15 +15,17 @@ namespace package {
 class IniReader {
  public:
   explicit IniReader(std::wstring path);
-  // The file's bytes already in memory (a part of a one-file package), known by `path`;
-  // Refresh never reads again.
-  IniReader(std::wstring path, const std::string& bytes);
+  // The file's bytes already in memory (a part of a one-file package), known by `path`, in
+  // that encoding; Refresh never reads again.
+  IniReader(std::wstring path, const std::string& bytes,
+            TextEncoding encoding = TextEncoding::kAnsi);
   ~IniReader();
   IniReader(IniReader&&) noexcept;
   IniReader& operator=(IniReader&&) noexcept;
 
-  // The value, or the default; either comes back cut to its first 2047 characters and with
-  // one pair of enclosing quotes removed, as the profile functions return them.
+  // The value, or the default; either comes back cut to its first 2047 UTF-16 units (never
+  // inside a surrogate pair) and with one pair of enclosing quotes removed, as the profile
+  // functions return them.
   std::wstring ReadString(std::wstring_view section, std::wstring_view key,
                           std::wstring_view defaultValue) const;
 
@@ -39,7 +42,7 @@ class IniReader {
   struct Content;
 
   void Load();
-  void LoadBytes(const std::string& bytes);
+  void LoadBytes(const std::string& bytes, TextEncoding encoding);
 
   std::wstring path_;
   bool inMemory_ = false;

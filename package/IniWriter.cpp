@@ -12,14 +12,14 @@ void IniWriter::WriteString(std::wstring_view section, std::wstring_view key,
   if (!inSection_ || section != section_) {
     if (inSection_) bytes_ += "\r\n";
     bytes_ += '[';
-    AppendAnsi(bytes_, section);
+    AppendText(bytes_, section, encoding_);
     bytes_ += "]\r\n";
     section_ = section;
     inSection_ = true;
   }
-  AppendAnsi(bytes_, key);
+  AppendText(bytes_, key, encoding_);
   bytes_ += '=';
-  AppendAnsi(bytes_, value);
+  AppendText(bytes_, value, encoding_);
   bytes_ += "\r\n";
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "package/Utf8.h"
+
 namespace package {
 
 // Composes a profile (INI) file in memory and writes it in one piece. Reading the result
@@ -12,6 +14,9 @@ namespace package {
 // number of keys. Keys of one section must be written together.
 class IniWriter {
  public:
+  // In the code page in use (a folder package), or UTF-8 (a one-file package).
+  explicit IniWriter(TextEncoding encoding = TextEncoding::kAnsi) : encoding_(encoding) {}
+
   void WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value);
   void WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value);
   // "-1" for true, "0" for false.
@@ -22,7 +27,8 @@ class IniWriter {
   const std::string& Bytes() const { return bytes_; }
 
  private:
-  std::string bytes_;  // already in the system ANSI code page
+  TextEncoding encoding_;
+  std::string bytes_;  // already in that encoding
   std::wstring section_;
   bool inSection_ = false;
 };

@@ -10,7 +10,11 @@ namespace {
 
 constexpr uint32_t kReadMeFlag = 1;
 constexpr uint32_t kLicenseFlag = 2;
-constexpr size_t kEntryCrcsOffset = 68;
+constexpr size_t kEncodingOffset = 68;
+
+size_t EntryCrcsOffset(uint32_t format) {
+  return format == 1 ? 68 : 72;
+}
 
 void Put(std::vector<std::byte>& out, uint64_t value, int size) {
   for (int i = 0; i < size; ++i) out.push_back(static_cast<std::byte>(value >> (8 * i)));
@@ -20,10 +24,10 @@ void Put(std::vector<std::byte>& out, uint64_t value, int size) {
 
 std::vector<std::byte> EncodeOneFileHeader(const OneFileHeader& header) {
   std::vector<std::byte> out;
-  size_t size = OneFileHeaderSize(header.entryCrcs.size());
+  size_t size = OneFileHeaderSize(header.entryCrcs.size(), header.format);
   out.reserve(size);
   for (unsigned char c : kOneFileMagic) out.push_back(static_cast<std::byte>(c));
-  Put(out, kOneFileFormat, 4);
+  Put(out, header.format, 4);
   Put(out, size, 4);
   Put(out, (header.hasReadMe ? kReadMeFlag : 0) | (header.hasLicense ? kLicenseFlag : 0), 4);
   Put(out, header.entryCrcs.size(), 4);
@@ -34,21 +38,24 @@ std::vector<std::byte> EncodeOneFileHeader(const OneFileHeader& header) {
   Put(out, header.setupIniCrc, 4);
   Put(out, header.readMeCrc, 4);
   Put(out, header.licenseCrc, 4);
+  if (header.format != 1) Put(out, kUtf8CodePage, 4);
   for (uint32_t crc : header.entryCrcs) Put(out, crc, 4);
   Put(out, Crc32c(0, out.data(), out.size()), 4);
   return out;
 }
 
 std::optional<OneFileHeaderStart> ReadOneFileHeaderStart(std::span<const std::byte> first24) {
-  if (first24.size() < 24 || std::memcmp(first24.data(), kOneFileMagic, 8) != 0 ||
-      ReadLittleEndian(first24, 8, 4) != kOneFileFormat ||
+  if (first24.size() < 24 || std::memcmp(first24.data(), kOneFileMagic, 8) != 0)
+    return std::nullopt;
+  const auto format = static_cast<uint32_t>(ReadLittleEndian(first24, 8, 4));
+  if ((format != 1 && format != 2) ||
       (ReadLittleEndian(first24, 16, 4) & ~(kReadMeFlag | kLicenseFlag)))
     return std::nullopt;
   uint64_t count = ReadLittleEndian(first24, 20, 4);
-  if (count > (kOneFileMaxPartSize - kOneFileFixedHeaderSize) / 4 ||
-      ReadLittleEndian(first24, 12, 4) != OneFileHeaderSize(count))
+  if (count > (kOneFileMaxPartSize - OneFileHeaderSize(0, format)) / 4 ||
+      ReadLittleEndian(first24, 12, 4) != OneFileHeaderSize(count, format))
     return std::nullopt;
-  return OneFileHeaderStart{static_cast<size_t>(count), OneFileHeaderSize(count)};
+  return OneFileHeaderStart{static_cast<size_t>(count), OneFileHeaderSize(count, format), format};
 }
 
 std::optional<OneFileHeader> DecodeOneFileHeader(std::span<const std::byte> bytes) {
@@ -57,6 +64,9 @@ std::optional<OneFileHeader> DecodeOneFileHeader(std::span<const std::byte> byte
   size_t crcAt = start->headerSize - 4;
   if (ReadLittleEndian(bytes, crcAt, 4) != Crc32c(0, bytes.data(), crcAt)) return std::nullopt;
   OneFileHeader header;
+  header.format = start->format;
+  if (header.format != 1 && ReadLittleEndian(bytes, kEncodingOffset, 4) != kUtf8CodePage)
+    return std::nullopt;
   uint32_t flags = static_cast<uint32_t>(ReadLittleEndian(bytes, 16, 4));
   header.hasReadMe = flags & kReadMeFlag;
   header.hasLicense = flags & kLicenseFlag;
@@ -76,7 +86,7 @@ std::optional<OneFileHeader> DecodeOneFileHeader(std::span<const std::byte> byte
   header.entryCrcs.resize(start->entryCount);
   for (size_t i = 0; i < start->entryCount; ++i)
     header.entryCrcs[i] =
-        static_cast<uint32_t>(ReadLittleEndian(bytes, kEntryCrcsOffset + 4 * i, 4));
+        static_cast<uint32_t>(ReadLittleEndian(bytes, EntryCrcsOffset(header.format) + 4 * i, 4));
   return header;
 }
 

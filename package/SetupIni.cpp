@@ -23,8 +23,9 @@ void WriteFont(IniWriter& writer, const wchar_t* section, const TextFont& font) 
 }  // namespace
 
 IniWriter ComposeSetupIni(const PackageDescription& description,
-                          const std::function<void(int32_t n)>& entryWritten) {
-  IniWriter writer;
+                          const std::function<void(int32_t n)>& entryWritten,
+                          TextEncoding encoding) {
+  IniWriter writer(encoding);
   writer.WriteString(ini::kMain, ini::kProgName, description.productName);
   writer.WriteString(ini::kMain, ini::kCompanyName, description.companyName);
   writer.WriteString(ini::kMain, ini::kDefaultPath, description.defaultPath);

@@ -66,8 +66,10 @@ struct PackageDescription {
   TextFont licenseFont;
 };
 
-// Every key of setup.ini in its order; `entryWritten(n)` follows the two keys of entry n.
+// Every key of setup.ini in its order, in that encoding; `entryWritten(n)` follows the two keys
+// of entry n.
 IniWriter ComposeSetupIni(const PackageDescription& description,
-                          const std::function<void(int32_t n)>& entryWritten);
+                          const std::function<void(int32_t n)>& entryWritten,
+                          TextEncoding encoding = TextEncoding::kAnsi);
 
 }  // namespace package

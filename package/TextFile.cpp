@@ -37,11 +37,11 @@ bool AllBelow128(std::string_view bytes) {
 
 }  // namespace
 
-std::string LinesText(const Lines& lines) {
+std::string LinesText(const Lines& lines, TextEncoding encoding) {
   std::string bytes;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) bytes += "\r\n";
-    AppendAnsi(bytes, lines[i]);
+    AppendText(bytes, lines[i], encoding);
   }
   return bytes;
 }
@@ -73,8 +73,8 @@ Lines LoadLines(const std::wstring& path, platform::Sharing sharing) {
   return LinesOfBytes(ReadAll(path, sharing));
 }
 
-Lines LinesOfBytes(std::string_view bytes) {
-  return SplitLines(FromAnsi(bytes.substr(0, bytes.find('\0'))));
+Lines LinesOfBytes(std::string_view bytes, TextEncoding encoding) {
+  return SplitLines(TextOf(bytes.substr(0, bytes.find('\0')), encoding));
 }
 
 std::wstring DecodeText(std::string_view bytes) {

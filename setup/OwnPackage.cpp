@@ -8,6 +8,7 @@
 
 #include "package/Crc32c.h"
 #include "package/PeLayout.h"
+#include "package/Utf8.h"
 #include "platform/FileSystem.h"
 
 namespace setup {
@@ -74,6 +75,12 @@ std::optional<OneFilePackage> Read(platform::FileStream& file) {
   if (package::Crc32cOf(setupIni) != h.setupIniCrc || package::Crc32cOf(readMe) != h.readMeCrc ||
       package::Crc32cOf(license) != h.licenseCrc)
     throw damaged;
+  // Format 2 holds UTF-8 alone: each part is checked whole before any of it is read, so that
+  // no name reaches the checks in a disguised form.
+  if (package::OneFileTextEncoding(h) == package::TextEncoding::kUtf8) {
+    for (const std::string* part : {&setupIni, &readMe, &license})
+      if (part->starts_with("\xEF\xBB\xBF") || !package::IsUtf8(*part)) throw damaged;
+  }
   const int64_t dataOffset = static_cast<int64_t>(partsAt + texts.size());
   const bool hasReadMe = h.hasReadMe, hasLicense = h.hasLicense;
   return OneFilePackage{

@@ -38,6 +38,7 @@ class HeldSetupFileError : public platform::Error {
 struct OneFilePackage {
   platform::FileStream file;  // the setup file, held open with no writer let in
   package::OneFileHeader header;
+  // The parts' bytes, in the text encoding of the header's format; format 2's are valid UTF-8.
   std::string setupIni;
   std::optional<std::string> readMe;  // none when the package has no such text
   std::optional<std::string> license;

@@ -93,7 +93,8 @@ void TForm1::FormCreate() {
   licenceAccepted_ = false;
   startDirectory_ = platform::CurrentDirectory();
   if (oneFile_)
-    setupIni_.emplace(oneFile_->file.Path(), oneFile_->setupIni);
+    setupIni_.emplace(oneFile_->file.Path(), oneFile_->setupIni,
+                      package::OneFileTextEncoding(oneFile_->header));
   else
     setupIni_.emplace(startDirectory_ + L"\\" + package::kSetupIniName);
   productName_ = setupIni_->ReadString(ini::kMain, ini::kProgName, L"");
@@ -265,7 +266,8 @@ package::Lines TForm1::TextLines(std::optional<std::string> OneFilePackage::*tex
                                  const wchar_t* name) {
   if (oneFile_) {
     const std::optional<std::string>& bytes = (*oneFile_).*text;
-    return package::LinesOfBytes(bytes ? std::string_view(*bytes) : std::string_view());
+    return package::LinesOfBytes(bytes ? std::string_view(*bytes) : std::string_view(),
+                                 package::OneFileTextEncoding(oneFile_->header));
   }
   return package::LoadLines(startDirectory_ + L"\\" + name, platform::Sharing::ShareRead);
 }

@@ -392,6 +392,25 @@ TEST_F(BuilderWindow, OkBuildsAPackageThatInstalls) {
   EXPECT_EQ(ReadFile(installed + L"\\one.bin"), ReadFile(temp / L"single\\one.bin"));
 }
 
+// The list takes a name that the code page lacks, whichever kind is ticked; "OK" of a folder
+// build refuses it, naming it, with nothing written.
+TEST_F(BuilderWindow, RowOutsideTheCodePageIsRefusedAtOk) {
+  WriteFile(temp / L"src\\日本.txt", "jp");
+  const std::wstring out = temp / L"Out";
+  FillFields(out);
+  AddFolder(temp / L"src");
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0][0], L"日本.txt");
+  dialogs.AnswerMessageBox(IDOK);
+  form1->Button1.Click();
+  EXPECT_EQ(Logged().back(),
+            L"box:Ошибка!|В имени файла из списка \"日本.txt\" есть знаки, которых нет в кодовой "
+            L"странице Windows 1251. Такой текст нельзя записать в файлы установки");
+  EXPECT_EQ(LastBoxFlags(), UINT{MB_OK | MB_ICONSTOP});
+  EXPECT_FALSE(platform::DirectoryExists(out));
+  EXPECT_FALSE(form1->Destroyed());
+}
+
 TEST_F(BuilderWindow, BuilderTakesNoInputDuringABuild) {
   for (int i = 0; i < 1000; ++i)
     WriteFile(temp / (L"src\\f" + std::to_wstring(i) + L".bin"), testsupport::Pattern(1000, i));

@@ -10,6 +10,8 @@
 
 #include "builder/Create1.h"
 #include "builder/Create2.h"
+#include "package/AnsiText.h"
+#include "package/Utf8.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/Handle.h"
@@ -251,7 +253,8 @@ TEST_F(ConsoleBuild, RefusedProjectsExitOneWithTheRefusalOnStandardError) {
 }
 
 // The kind is the project's unless --one-file or --folder says otherwise; a one-file setup
-// file is the shipped launcher followed by the header and the folder package's files.
+// file is the shipped launcher followed by the header and the folder package's files in
+// UTF-8.
 TEST_F(ConsoleBuild, KindComesFromTheProjectOrTheCommandLine) {
   WriteProject(std::string(kFields) + "OneFile = 1\r\n");
   const ConsoleRun oneFile = Run();
@@ -266,9 +269,14 @@ TEST_F(ConsoleBuild, KindComesFromTheProjectOrTheCommandLine) {
   const auto folderFile = [&](const wchar_t* name) {
     return ReadFile(temp / L"folder-out\\" + name);
   };
-  const std::string parts = folderFile(L"setup.ini") + folderFile(L"ReadMe.txt") +
-                            folderFile(L"License.txt") + folderFile(L"data.dat");
-  const size_t header = 72 + 4 * 3;
+  const auto inUtf8 = [](const std::string& ansi) {
+    std::string utf8;
+    EXPECT_TRUE(package::AppendUtf8(utf8, package::FromAnsi(ansi)));
+    return utf8;
+  };
+  const std::string parts = inUtf8(folderFile(L"setup.ini")) + inUtf8(folderFile(L"ReadMe.txt")) +
+                            inUtf8(folderFile(L"License.txt")) + folderFile(L"data.dat");
+  const size_t header = 76 + 4 * 3;
   EXPECT_TRUE(file.substr(0, launcher.size()) == launcher);
   EXPECT_EQ(file.substr(launcher.size(), 8), "Parcelo\x1A");
   EXPECT_TRUE(file.substr(launcher.size() + header, parts.size()) == parts);

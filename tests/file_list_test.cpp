@@ -8,6 +8,7 @@
 #include "builder/FileList.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/Handle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnixLink.h"
 
@@ -174,7 +175,8 @@ TEST_F(FileListTest, PickedFilesAreMeasuredAndTheUnusableOnesReported) {
   WriteFile(temp / L"a.txt", "12345");
   WriteFile(temp / L"empty.txt", "");
   WriteFile(temp / L"held.txt", "held");
-  WriteFile(temp / L"\u65E5\u672C.txt", "jp");  // no form in code page 1251
+  // No form in code page 1251: kept all the same, the folder build refuses it at "OK".
+  WriteFile(temp / L"\u65E5\u672C.txt", "jp");
   auto held = platform::FileStream::OpenRead(temp / L"held.txt");
 
   for (const wchar_t* name :
@@ -182,18 +184,35 @@ TEST_F(FileListTest, PickedFilesAreMeasuredAndTheUnusableOnesReported) {
     list.AddFile(temp / name, report);
 
   const std::wstring folder = temp.Path() + L"\\";
-  EXPECT_EQ(
-      list.Entries(),
-      (Rows{{L"a.txt", folder, L"5"}, {L"empty.txt", folder, L"0"}, {L"a.txt", folder, L"5"}}));
-  EXPECT_EQ(list.TotalSize(), 10);
+  EXPECT_EQ(list.Entries(), (Rows{{L"a.txt", folder, L"5"},
+                                  {L"empty.txt", folder, L"0"},
+                                  {L"\u65E5\u672C.txt", folder, L"2"},
+                                  {L"a.txt", folder, L"5"}}));
+  EXPECT_EQ(list.TotalSize(), 12);
   const std::wstring message = report.Message();
-  EXPECT_EQ(report.Count(), 3u) << testing::PrintToString(message);
-  for (const std::wstring& line :
-       {temp / L"missing.txt" + L" - не удаётся открыть: ",
-        temp / L"held.txt" + L" - не удаётся открыть: ",
-        temp / L"\u65E5\u672C.txt" + L" - в имени есть знаки, которых нет в кодовой странице "
-                                     L"Windows 1251"})
+  EXPECT_EQ(report.Count(), 2u) << testing::PrintToString(message);
+  for (const std::wstring& line : {temp / L"missing.txt" + L" - не удаётся открыть: ",
+                                   temp / L"held.txt" + L" - не удаётся открыть: "})
     EXPECT_NE(message.find(line), std::wstring::npos) << testing::PrintToString(line);
+}
+
+// Windows lets a name hold half of a surrogate pair, which no package can carry.
+TEST_F(FileListTest, ANameWithALoneSurrogateIsReported) {
+  const std::wstring name = std::wstring(L"half") + wchar_t(0xD83D) + L".txt";
+  platform::UniqueHandle file(CreateFileW((temp / name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) GTEST_SKIP() << "this file system holds no such name";
+  file.Reset();
+  WriteFile(temp / L"whole\U0001F600.txt", "ok");
+  list.AddFile(temp / name, report);
+  Scan(temp.Path(), temp.Path());
+  EXPECT_EQ(list.Entries(), (Rows{{L"whole\U0001F600.txt", temp.Path(), L"2"}}));
+  ASSERT_EQ(report.Count(), 2u) << testing::PrintToString(report.Message());
+  EXPECT_NE(
+      report.Message().find(temp / name + L" - в имени есть половина суррогатной пары UTF-16 без "
+                                          L"второй: такой знак нельзя записать в установку"),
+      std::wstring::npos)
+      << testing::PrintToString(report.Message());
 }
 
 // A project written by hand may separate the levels of a picked file's path with "/".

@@ -628,7 +628,7 @@ class OneFileInstallTest : public InstallTest {
     ASSERT_TRUE(own);
     view = RecordingView();
     page = 5;
-    package::IniReader reader(setupFile, own->setupIni);
+    package::IniReader reader(setupFile, own->setupIni, package::OneFileTextEncoding(own->header));
     const setup::PackageData data{.file = own->file,
                                   .offset = own->dataOffset,
                                   .size = static_cast<int64_t>(own->header.dataSize),
@@ -740,7 +740,7 @@ TEST_P(OneFileInstallTest, DamagedUpdateLeavesTheInstallationAsItWas) {
 TEST_P(OneFileInstallTest, EmptyEntryWithAnotherCrc) {
   WritePackage(kOneFileEntries);
   MakeSetup();
-  Change(layout.header + 68 + 4 * 1, 0x12345678, 4);
+  Change(layout.header + 72 + 4 * 1, 0x12345678, 4);
   const uint64_t crcAt = layout.setupIni - 4;
   const std::string bytes = ReadFile(setupFile);
   Change(crcAt, package::Crc32c(0, bytes.data() + layout.header, crcAt - layout.header), 4);

@@ -1,17 +1,20 @@
 // The one-file kind of the build: one setup file made of the launcher and the package, whose
-// parts are those of the folder kind byte for byte.
+// parts are those of the folder kind in UTF-8.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "builder/Build.h"
 #include "builder/OneFileBuild.h"
+#include "package/AnsiText.h"
 #include "package/Crc32c.h"
 #include "package/OneFile.h"
+#include "package/Utf8.h"
 #include "platform/Error.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -116,10 +119,17 @@ TEST_F(OneFileBuildTest, HoldsTheFolderPackagesFilesBehindTheLauncher) {
   const auto folderFile = [&](const wchar_t* name) {
     return ReadFile(project.outputFolder / name);
   };
-  const std::string setupIni = folderFile(L"setup.ini");
-  const std::string readMe = folderFile(L"ReadMe.txt");
+  // The folder package's texts in UTF-8, the one file's format 2.
+  const auto inUtf8 = [](const std::string& ansi) {
+    std::string utf8;
+    EXPECT_TRUE(package::AppendUtf8(utf8, package::FromAnsi(ansi)));
+    return utf8;
+  };
+  const std::string setupIni = inUtf8(folderFile(L"setup.ini"));
+  const std::string readMe = inUtf8(folderFile(L"ReadMe.txt"));
   const std::string data = folderFile(L"data.dat");
-  ASSERT_EQ(readMe, "\xCF\xF0\xEE\xF7\xF2\xE8\r\n");
+  ASSERT_EQ(folderFile(L"ReadMe.txt"), "\xCF\xF0\xEE\xF7\xF2\xE8\r\n");
+  ASSERT_EQ(readMe, "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x87\xD1\x82\xD0\xB8\r\n");
   ASSERT_EQ(folderFile(L"License.txt"), "");
 
   const size_t headerSize = package::OneFileHeaderSize(6);
@@ -129,6 +139,7 @@ TEST_F(OneFileBuildTest, HoldsTheFolderPackagesFilesBehindTheLauncher) {
   std::memcpy(headerBytes.data(), file.data() + kLauncher.size(), headerSize);
   const auto header = package::DecodeOneFileHeader(headerBytes);
   ASSERT_TRUE(header);
+  EXPECT_EQ(header->format, 2u);
   EXPECT_TRUE(header->hasReadMe);
   EXPECT_TRUE(header->hasLicense);
   EXPECT_EQ(header->setupIniSize, setupIni.size());
@@ -168,6 +179,73 @@ TEST_F(OneFileBuildTest, AbsentTextsAndEveryPaddingLength) {
     EXPECT_EQ(file.size(),
               (kLauncher.size() + headerBytes.size() + header->setupIniSize + size + 7) / 8 * 8);
     EXPECT_EQ(FilesIn(out), std::vector<std::wstring>{L"Setup.exe"});
+  }
+}
+
+// One file holds UTF-8: every text goes in, whatever the code page, and the setup.ini and
+// texts read back as written; only a lone surrogate, which has no UTF-8 form, is refused,
+// naming its field, before anything is written.
+TEST_F(OneFileBuildTest, TakesEveryTextButALoneSurrogate) {
+  const std::wstring mixed = L"Атлас Ωμέγα 日本語 é \U0001F600";
+  Project project = MakeProject({2}, out);
+  project.productName = mixed;
+  project.companyName = L"Ελληνικά";
+  project.defaultPath = L"C:\\" + mixed;
+  project.entries[0].relativeName = L"日本\\é\U0001F600.bin";
+  WriteFile(src / project.entries[0].relativeName, "ok");
+  project.useReadMe = true;
+  project.readMe.lines = {mixed, L""};
+  project.readMe.font.name = L"ＭＳ ゴシック";
+  ASSERT_EQ(Build(project), BuildOutcome::kBuilt);
+  const std::string file = ReadFile(out / L"Setup.exe");
+  const size_t at = kLauncher.size() + package::OneFileHeaderSize(1);
+  std::string ini;
+  ASSERT_TRUE(
+      package::AppendUtf8(ini, L"[Main]\r\nProgName=" + mixed + L"\r\nCompanyName=Ελληνικά\r\n"));
+  EXPECT_EQ(file.substr(at, ini.size()), ini);
+  std::string readMe;
+  ASSERT_TRUE(package::AppendUtf8(readMe, mixed + L"\r\n"));
+  EXPECT_NE(file.find(readMe), std::string::npos);
+  EXPECT_NE(file.find("FileName1=\xE6\x97\xA5\xE6\x9C\xAC\\\xC3\xA9\xF0\x9F\x98\x80.bin\r\n"),
+            std::string::npos);
+
+  const std::wstring lone(1, wchar_t(0xD800));
+  const struct {
+    const char* what;
+    std::function<void(Project&)> change;
+    const wchar_t* where;
+  } cases[] = {
+      {"product", [&](Project& p) { p.productName += lone; }, L"В названии продукта"},
+      {"company", [&](Project& p) { p.companyName = lone; }, L"В названии фирмы"},
+      {"default path", [&](Project& p) { p.defaultPath += lone; },
+       L"В пути установки по умолчанию"},
+      {"information font", [&](Project& p) { p.readMe.font.name = lone; },
+       L"В имени шрифта информации"},
+      {"entry", [&](Project& p) { p.entries[0].relativeName = lone + L".bin"; },
+       L"В имени файла из списка"},
+      {"licence line",
+       [&](Project& p) {
+         p.useLicense = true;
+         p.license.lines = {L"ok", L"x" + lone};
+       },
+       L"В тексте лицензии"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::RemoveTree(out);
+    Project unfit = MakeProject({2}, out);
+    c.change(unfit);
+    log.clear();
+    EXPECT_EQ(Build(unfit), BuildOutcome::kRefused);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind(L"box:" + std::wstring(c.where) + L" \"", 0), 0u)
+        << testing::PrintToString(log[0]);
+    EXPECT_NE(
+        log[0].find(L"\" есть половина суррогатной пары UTF-16 без второй: у такого знака "
+                    L"нет формы в UTF-8. Такой текст нельзя записать в файл установки|Ошибка!|"),
+        std::wstring::npos)
+        << testing::PrintToString(log[0]);
+    EXPECT_FALSE(platform::DirectoryExists(out));
   }
 }
 

@@ -76,7 +76,7 @@ package::OneFileHeader SampleHeader() {
 
 TEST(OneFileHeader, RoundTripsThroughItsBytes) {
   auto bytes = package::EncodeOneFileHeader(SampleHeader());
-  ASSERT_EQ(bytes.size(), 72u + 4 * 3);
+  ASSERT_EQ(bytes.size(), 76u + 4 * 3);
   EXPECT_EQ(std::memcmp(bytes.data(), "Parcelo\x1A", 8), 0);
   auto start = package::ReadOneFileHeaderStart(bytes);
   ASSERT_TRUE(start);
@@ -91,6 +91,47 @@ TEST(OneFileHeader, RoundTripsThroughItsBytes) {
   EXPECT_EQ(back->setupIniCrc, 0x11223344u);
   EXPECT_EQ(back->entryCrcs, SampleHeader().entryCrcs);
   EXPECT_EQ(package::OneFilePartsSize(*back), 412u + 2147483647u);
+  EXPECT_EQ(back->format, 2u);
+  EXPECT_EQ(package::OneFileTextEncoding(*back), package::TextEncoding::kUtf8);
+}
+
+// The worked example of docs/one-file.md, byte for byte: format 2, no ReadMe.txt, setup.ini of
+// 500 bytes, the licence "Hello", one entry "123456789".
+TEST(OneFileHeader, DocumentedExample) {
+  package::OneFileHeader header;
+  header.hasLicense = true;
+  header.setupIniSize = 500;
+  header.licenseSize = 5;
+  header.dataSize = 9;
+  header.setupIniCrc = 0x0A0B0C0D;
+  header.licenseCrc = package::Crc32cOf(std::string_view("Hello"));
+  header.entryCrcs = {package::Crc32cOf(std::string_view("123456789"))};
+  std::string hex;
+  for (std::byte b : package::EncodeOneFileHeader(header)) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[std::to_integer<int>(b) >> 4];
+    hex += kDigits[std::to_integer<int>(b) & 15];
+  }
+  EXPECT_EQ(hex,
+            "50617263656C6F1A020000005000000002000000010000"
+            "00F4010000000000000000000000000000050000000000"
+            "000009000000000000000D0C0B0A000000001B0ED981E9"
+            "FD0000839206E3BDF37730");
+}
+
+// Format 1, which the builder no longer writes, reads as before: no text encoding, the entry
+// CRCs at 68.
+TEST(OneFileHeader, FormatOneReadsAsBefore) {
+  package::OneFileHeader header = SampleHeader();
+  header.format = 1;
+  const auto bytes = package::EncodeOneFileHeader(header);
+  ASSERT_EQ(bytes.size(), 72u + 4 * 3);
+  EXPECT_EQ(bytes[68], std::byte{1}) << "the first entry's CRC";
+  const auto back = package::DecodeOneFileHeader(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->format, 1u);
+  EXPECT_EQ(back->entryCrcs, SampleHeader().entryCrcs);
+  EXPECT_EQ(package::OneFileTextEncoding(*back), package::TextEncoding::kAnsi);
 }
 
 // The header with a field set to `value`, and with its CRC made right again.
@@ -120,8 +161,12 @@ TEST(OneFileHeader, RefusesDamageAndLies) {
     const char* what;
     std::vector<std::byte> bytes;
   } cases[] = {
-      {"format 2", with(8, 2, 4)},
-      {"header size off by 4", with(12, 72 + 4 * 3 + 4, 4)},
+      {"format 3", with(8, 3, 4)},
+      {"format 1 with a format 2 header", with(8, 1, 4)},
+      {"header size off by 4", with(12, 76 + 4 * 3 + 4, 4)},
+      {"text encoding 1251", with(68, 1251, 4)},
+      {"text encoding 0", with(68, 0, 4)},
+      {"text encoding UTF-16", with(68, 1200, 4)},
       {"an unknown flag", with(16, 4 | 2, 4)},
       {"more entries than CRCs", with(20, 4, 4)},
       {"setup.ini too large", with(24, 2147483648u, 8)},

@@ -92,6 +92,27 @@ class OwnPackageTest : public ::testing::Test {
     return bytes;
   }
 
+  // The part at `at` (setup.ini or ReadMe.txt, whose CRC the header keeps at `crcField`) with
+  // `bytes` written over it from `offset`, and both CRCs made right again.
+  std::string Rewritten(uint64_t at, uint64_t size, uint64_t crcField, size_t offset,
+                        std::string_view bytes) const {
+    std::string file = good;
+    file.replace(at + offset, bytes.size(), bytes);
+    testsupport::PutLittleEndian(file, layout.header + crcField,
+                                 package::Crc32c(0, file.data() + at, size), 4);
+    const uint64_t crcAt = layout.setupIni - 4;
+    testsupport::PutLittleEndian(
+        file, crcAt, package::Crc32c(0, file.data() + layout.header, crcAt - layout.header), 4);
+    return file;
+  }
+  std::string SetupIniWith(std::string_view from, std::string_view to) const {
+    const std::string ini = good.substr(layout.setupIni, layout.readMe - layout.setupIni);
+    const size_t at = ini.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(from.size(), to.size());
+    return Rewritten(layout.setupIni, ini.size(), 56, at, to);
+  }
+
   TempDir dir;
   const std::wstring setupFile = dir / L"Setup.exe";
   testsupport::OneFileLayout layout;
@@ -194,6 +215,44 @@ TEST_F(OwnPackageTest, DamageIsRefusedAtStart) {
       L"Пакет установки \"" + setupFile + L"\" поврежден. Загрузите файл установки заново.";
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes), message) << c.what;
   EXPECT_FALSE(Read(cut(layout.header))) << "the bare launcher";
+}
+
+// Format 2 holds UTF-8 and nothing else: each part is checked whole at start, with its CRC
+// right, so that no name reaches the launcher's checks in a disguised form.
+TEST_F(OwnPackageTest, Format2PartsThatAreNotUtf8AreDamage) {
+  const uint64_t readMeSize = layout.license - layout.readMe;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a byte of setup.ini that is not UTF-8", SetupIniWith("Mazes", "Maz\xE9s")},
+      {"an overlong dot in an entry name", SetupIniWith("a.txt", "a\xC0\xAEtx")},
+      {"an encoded surrogate in setup.ini", SetupIniWith("Mazes", "M\xED\xA0\x80s")},
+      {"setup.ini after a byte-order mark", SetupIniWith("[Ma", "\xEF\xBB\xBF")},
+      {"ReadMe.txt cut inside a character",
+       Rewritten(layout.readMe, readMeSize, 60, 13, "\xE6\x97")},
+      {"ReadMe.txt after a byte-order mark",
+       Rewritten(layout.readMe, readMeSize, 60, 0, "\xEF\xBB\xBF")},
+      {"a text encoding other than 65001", Lying(68, 1251, 4)},
+  };
+  const std::wstring message =
+      L"Пакет установки \"" + setupFile + L"\" поврежден. Загрузите файл установки заново.";
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes), message) << c.what;
+  // The same bytes in the middle of a text are valid.
+  EXPECT_TRUE(Read(Rewritten(layout.readMe, readMeSize, 60, 3, "\xEF\xBB\xBF")));
+  EXPECT_TRUE(Read(SetupIniWith("Mazes", "Ma\xC3\xA9s")));
+}
+
+// A format-1 file keeps its bytes, which the launcher reads in the ANSI code page.
+TEST_F(OwnPackageTest, Format1KeepsItsAnsiBytes) {
+  WriteFile(dir / L"package\\ReadMe.txt", "\xCF\xF0\xEE\xF7\xF2\xE8");  // "Прочти" in 1251
+  layout = testsupport::MakeOneFileSetup(ShippedLauncher(), dir / L"package", setupFile, 1);
+  EXPECT_EQ(layout.setupIni - layout.header, 72u + 4 * 3);
+  std::optional<setup::OneFilePackage> package = Read(ReadFile(setupFile));
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->header.format, 1u);
+  EXPECT_EQ(package->readMe, "\xCF\xF0\xEE\xF7\xF2\xE8") << "not UTF-8, and not damage";
+  EXPECT_EQ(package->header.entryCrcs[0], package::Crc32cOf(std::string_view("aaaaa")));
 }
 
 // Only the header, setup.ini and the texts are read at start: a damaged entry is found as it

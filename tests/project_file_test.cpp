@@ -145,16 +145,13 @@ TEST_F(ProjectFileTest, ValuesComeBackExactly) {
       std::wstring(1, wchar_t(0xD800)) + L" lone surrogate",
   };
   for (const std::wstring& value : values) {
-    // A text that a package file holds must have an ANSI form; the others may hold anything.
-    const bool ansi = package::HasAnsiForm(value);
+    // Whether a package can hold the texts is the build's question, not the file's.
     ProjectFile project;
     project.setupFileName = value;
     project.license.lines = {value, value};
-    if (ansi) {
-      project.productName = value;
-      project.defaultPath = value;
-      project.readMe = {.used = true, .lines = {value, value}, .font = {.name = value}};
-    }
+    project.productName = value;
+    project.defaultPath = value;
+    project.readMe = {.used = true, .lines = {value, value}, .font = {.name = value}};
     EXPECT_EQ(RoundTrip(project), project) << testing::PrintToString(Saved());
   }
 }
@@ -364,45 +361,21 @@ TEST_F(ProjectFileTest, NumbersWordsAndPathsOfHandWrittenFiles) {
     EXPECT_NE(Saved().find(line), std::wstring::npos) << testing::PrintToString(line);
 }
 
-TEST_F(ProjectFileTest, TextsThatNoPackageFileCouldHoldAreRefusedNamingTheirLine) {
+// Texts outside the code page open with their project, whatever its kind: one file holds
+// them, and the folder build refuses them at "OK"; a project the window saved opens again.
+TEST_F(ProjectFileTest, TextsOutsideTheCodePageOpen) {
   const std::wstring japanese = L"\u65E5\u672C";
-  const std::wstring start = L"[Project]\nFormat = 1\n";
-  EXPECT_EQ(Refusal(start + L"ProductName = " + japanese + L"\n"),
-            L"Проект \"" + path + L"\" не открыт: строка 3: В названии продукта \"" + japanese +
-                L"\" есть знаки, которых нет в кодовой странице Windows " +
-                std::to_wstring(GetACP()) + L". Такой текст нельзя записать в файлы установки");
-  // The text, the line named, the field the message names: the first such line of the file.
-  const std::tuple<std::wstring, int, std::wstring> cases[] = {
-      {start + L"CompanyName = " + japanese + L"\n", 3, L"В названии фирмы"},
-      {start + L"DefaultPath = C:\\" + japanese + L"\n", 3, L"В пути установки по умолчанию"},
-      {start + L"[Information]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта информации"},
-      {start + L"[License]\nFontName = " + japanese + L"\n", 4, L"В имени шрифта лицензии"},
-      {start + L"[Files]\nFolder = bin\nRow = 5 | a.txt\nRow = 7 | " + japanese + L".txt\n", 6,
-       L"В имени файла из списка"},
-      {start + L"[License]\nUse = 1\nLine = a\nLine = " + japanese + L"\nLine = " + japanese +
-           L"\n",
-       6, L"В тексте лицензии"},
-      // Whether the page is used may come after its lines.
-      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n", 4, L"В тексте информации"},
-      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Project]\n", 6,
-       L"раздел [Project] уже был"},
-      {start + L"[Information]\nLine = " + japanese + L"\nUse = 1\n[Files]\nFolder = bin\n" +
-           L"Row = 1 | " + japanese + L"\n",
-       4, L"В тексте информации"},
-  };
-  for (const auto& [text, line, problem] : cases) {
-    const std::wstring refusal = Refusal(text);
-    EXPECT_EQ(refusal.rfind(L"Проект \"" + path + L"\" не открыт: строка " + std::to_wstring(line) +
-                                L": " + problem,
-                            0),
-              0u)
-        << testing::PrintToString(text) << "\n"
-        << testing::PrintToString(refusal);
-  }
-  // A page that the package leaves out may hold it, as the build lets it; so may the paths.
-  EXPECT_EQ(Refusal(start + L"OutputFolder = C:\\" + japanese + L"\n[License]\nLine = " + japanese +
-                    L"\n"),
-            L"");
+  WriteFile(path, ToUtf8(L"[Project]\nFormat = 1\nProductName = " + japanese +
+                         L"\nCompanyName = Ωμέγα\nDefaultPath = C:\\" + japanese +
+                         L"\n[Information]\nUse = 1\nFontName = " + japanese + L"\nLine = " +
+                         japanese + L"\n[Files]\nFolder = bin\nRow = 7 | " + japanese + L".txt\n"));
+  const ProjectFile project = LoadProjectFile(path);
+  EXPECT_EQ(project.productName, japanese);
+  EXPECT_EQ(project.companyName, L"Ωμέγα");
+  EXPECT_EQ(project.readMe.font.name, japanese);
+  EXPECT_EQ(project.readMe.lines, std::vector<std::wstring>{japanese});
+  ASSERT_EQ(project.files.rows.size(), 1u);
+  EXPECT_EQ(project.files.rows[0].entry.relativeName, japanese + L".txt");
 }
 
 // A setting as the command line gives one, named by `source`; its value already checked.
@@ -430,7 +403,7 @@ TEST_F(ProjectFileTest, SettingsStandInPlaceOfTheirLines) {
       Setting(L"CodePage=01250"),
       Setting(L"DefaultPath="),
   };
-  const ProjectFile project = LoadProjectFile(path, 0, settings);
+  const ProjectFile project = LoadProjectFile(path, settings);
   EXPECT_EQ(project.productName, L"Atlas 2.0 ");
   EXPECT_FALSE(project.archiverMode) << "the file's own value is not read";
   EXPECT_EQ(project.setupFileName, L"Atlas-2.0.exe");
@@ -466,14 +439,11 @@ TEST_F(ProjectFileTest, RefusalsThatASettingCausesNameIt) {
        {L"ProductName=A"},
        L"строка 4: OneFile = 1 и SfxArchive = 1 вместе"},
       {start + L"SfxArchive = 1\n", {L"OneFile=1", L"OneFile=0"}, L""},
-      {start + L"[Files]\n",
-       {L"ProductName=" + japanese},
-       L"параметр 0: В названии продукта \"" + japanese + L"\""},
+      // The texts are the build's to judge: neither a setting nor the code page it gives
+      // refuses one here.
+      {start + L"[Files]\n", {L"ProductName=" + japanese}, L""},
       {start + L"CompanyName = " + japanese + L"\n", {L"CompanyName=North"}, L""},
-      // The code page a setting gives judges the file's texts, which keep their lines.
-      {start + L"CodePage = 1250\nProductName = Атлас\n", {L"CodePage=1251"}, L""},
-      {start + L"ProductName = Атлас\n", {L"CodePage=1252"}, L"строка 3: В названии продукта"},
-      {start + L"ProductName = Атлас\n", {L"CodePage=1252", L"ProductName=Caf\u00E9"}, L""},
+      {start + L"ProductName = Атлас\n", {L"CodePage=1252"}, L""},
   };
   for (const auto& c : cases) {
     WriteFile(path, ToUtf8(c.file));
@@ -482,7 +452,7 @@ TEST_F(ProjectFileTest, RefusalsThatASettingCausesNameIt) {
       settings.push_back(Setting(text, L"параметр " + std::to_wstring(settings.size())));
     std::wstring refusal;
     try {
-      LoadProjectFile(path, 0, settings);
+      LoadProjectFile(path, settings);
     } catch (const ProjectFileError& error) {
       refusal = error.Message();
     }
@@ -496,7 +466,7 @@ TEST_F(ProjectFileTest, RefusalsThatASettingCausesNameIt) {
   const builder::ProjectSetting unknown{L"Product", L"A", L"параметр 7"};
   EXPECT_THROW(
       try {
-        LoadProjectFile(path, 0, {&unknown, 1});
+        LoadProjectFile(path, {&unknown, 1});
       } catch (const ProjectFileError& error) {
         EXPECT_EQ(error.Message(), L"Проект \"" + path +
                                        L"\" не открыт: параметр 7: неизвестный ключ Product в "

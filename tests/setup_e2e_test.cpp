@@ -15,6 +15,7 @@
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "builder/ReopenList.h"
+#include "package/Crc32c.h"
 #include "platform/FileSystem.h"
 #include "tests/support/BuildRecorders.h"
 #include "tests/support/ConsoleRun.h"
@@ -462,15 +463,46 @@ TEST_F(OneFileEndToEnd, InstallsItsOwnPackageThroughItsWindow) {
 TEST_F(OneFileEndToEnd, DamagedSetupFileIsRefusedBeforeItsWindow) {
   Add(L"a.txt", 10, 1);
   MakeOneFile();
-  Flip(layout.setupIni + 3);
-  auto launcher = StartOneFile();
-  driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
-  EXPECT_EQ(box.caption, L"Setup");
-  EXPECT_NE(box.text.find(L"Пакет установки \"" + setupFile +
-                          L"\" поврежден. Загрузите файл установки заново."),
-            std::wstring::npos)
-      << testing::PrintToString(box.text);
-  EXPECT_EQ(launcher->WaitForExit(), 1u);
+  const std::string good = ReadFile(setupFile);
+  // The header's CRC made right again, and setup.ini's bytes from `from` on replaced with its
+  // CRC right too: what only the check of format 2's UTF-8 finds.
+  const auto sealed = [&](std::string bytes) {
+    const uint64_t crcAt = layout.setupIni - 4;
+    testsupport::PutLittleEndian(
+        bytes, crcAt, package::Crc32c(0, bytes.data() + layout.header, crcAt - layout.header), 4);
+    return bytes;
+  };
+  const auto withIni = [&](std::string_view from, std::string_view to) {
+    std::string bytes = good;
+    const size_t at = bytes.find(from, layout.setupIni);
+    EXPECT_LT(at, layout.readMe) << from;
+    bytes.replace(at, to.size(), to);
+    testsupport::PutLittleEndian(
+        bytes, layout.header + 56,
+        package::Crc32c(0, bytes.data() + layout.setupIni, layout.readMe - layout.setupIni), 4);
+    return sealed(bytes);
+  };
+  std::string flipped = good, encoding = good;
+  flipped.at(layout.setupIni + 3) ^= 0x04;
+  testsupport::PutLittleEndian(encoding, layout.header + 68, 1251, 4);
+  const std::pair<const char*, std::string> cases[] = {
+      {"a bit of setup.ini", flipped},
+      {"a byte of setup.ini that is not UTF-8", withIni("Morvane", "Morv\xE1ne")},
+      {"an overlong dot in an entry name", withIni("a.txt", "a\xC0\xAEtx")},
+      {"a text encoding other than 65001", sealed(encoding)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    testsupport::WriteFile(setupFile, bytes);
+    auto launcher = StartOneFile();
+    driver::MessageBoxInfo box = driver::AnswerMessageBox(launcher->Id(), IDOK);
+    EXPECT_EQ(box.caption, L"Setup");
+    EXPECT_NE(box.text.find(L"Пакет установки \"" + setupFile +
+                            L"\" поврежден. Загрузите файл установки заново."),
+              std::wstring::npos)
+        << testing::PrintToString(box.text);
+    EXPECT_EQ(launcher->WaitForExit(), 1u);
+  }
 }
 
 // A damaged entry ends the run with its message before anything is written: an installation

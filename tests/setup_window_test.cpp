@@ -457,25 +457,32 @@ TEST_F(SetupWindow, OneFilePackageShowsItsOwnTexts) {
                               L"FileName1=own.txt\r\nFileSize1=2\r\n"));
   testsupport::WriteFile(own / L"License.txt", Ansi(L"Своя лицензия"));
   testsupport::WriteFile(own / L"data.dat", "ok");
-  testsupport::MakeOneFileSetup(testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.dat"),
-                                own.Path(), own / L"Setup.exe");
-  std::optional<setup::OneFilePackage> package = setup::ReadOwnPackage(
-      platform::FileStream::OpenRead(own / L"Setup.exe", platform::Sharing::ShareRead));
-  ASSERT_TRUE(package);
-
   ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
-  form.emplace(App(), setup::ShareFree, std::move(package));
-  TForm1& f = *form;
-  EXPECT_EQ(ShownText(f.Label1),
-            L"Добро пожаловать в программу установки Своя от Morvane. Эта "
-            L"программа установит Своя на ваш компьютер.");
-  f.Button3.Click();
-  EXPECT_EQ(State().headline, kLicenceHeading);
-  EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Своя лицензия"});
-  Tick(f.CheckBox1);
-  f.Button3.Click();
-  EXPECT_EQ(State().headline, kFolderHeading) << "no read-me page";
-  EXPECT_EQ(ShownText(f.Label5), L"Размер программы: 2 байт");
+  // Format 2 holds the texts in UTF-8; format 1, which earlier builders wrote, in the ANSI
+  // code page: both read alike here.
+  for (uint32_t format : {2u, 1u}) {
+    SCOPED_TRACE(format);
+    testsupport::MakeOneFileSetup(testsupport::BesideTestExecutable(L"..\\dist\\Parcelo.dat"),
+                                  own.Path(), own / L"Setup.exe", format);
+    std::optional<setup::OneFilePackage> package = setup::ReadOwnPackage(
+        platform::FileStream::OpenRead(own / L"Setup.exe", platform::Sharing::ShareRead));
+    ASSERT_TRUE(package);
+    ASSERT_EQ(package->header.format, format);
+
+    form.emplace(App(), setup::ShareFree, std::move(package));
+    TForm1& f = *form;
+    EXPECT_EQ(ShownText(f.Label1),
+              L"Добро пожаловать в программу установки Своя от Morvane. Эта "
+              L"программа установит Своя на ваш компьютер.");
+    f.Button3.Click();
+    EXPECT_EQ(State().headline, kLicenceHeading);
+    EXPECT_EQ(f.Memo1.Lines(), std::vector<std::wstring>{L"Своя лицензия"});
+    Tick(f.CheckBox1);
+    f.Button3.Click();
+    EXPECT_EQ(State().headline, kFolderHeading) << "no read-me page";
+    EXPECT_EQ(ShownText(f.Label5), L"Размер программы: 2 байт");
+    End();
+  }
 }
 
 TEST_F(SetupWindow, PageStates) {

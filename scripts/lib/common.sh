@@ -64,10 +64,12 @@ ensure_build_deps() {
 }
 
 # Russian for the tests and the manual page, English for a look at the fixed texts under
-# another locale.
+# another locale; Greek, Japanese and Kazakh (code pages 1253, 932 and, under Wine 8, 65001)
+# for the one file's tests of code pages, without which Wine makes no files of Greek and CJK
+# names.
 ensure_locales() {
   local locale missing=
-  for locale in ru_RU en_US; do
+  for locale in ru_RU en_US el_GR ja_JP kk_KZ; do
     locale -a 2>/dev/null | grep -qix "$locale.utf8" && continue
     missing=1
     as_root sed -i "s/^# *$locale.UTF-8 UTF-8/$locale.UTF-8 UTF-8/" /etc/locale.gen

@@ -28,6 +28,7 @@
 #include "package/AnsiText.h"
 #include "package/IniReader.h"
 #include "package/SetupIni.h"
+#include "package/Utf8.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/FileStream.h"
@@ -512,12 +513,23 @@ TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
   EXPECT_NE(Read(temp / "out/setup.ini").find("ProgName=Caf\xE9\r\n"), std::string::npos);
   EXPECT_NE(Read(temp / "out/setup.ini").find("FileName1=M\xE9.txt\r\n"), std::string::npos);
 
+  // The build judges the texts, before it writes anything.
+  std::filesystem::remove_all(temp / "out");
   run = RunBuild("western.parcelo --code-page 1251", temp.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("строка 3: В названии продукта \"Café\" есть знаки, которых нет в "
+  EXPECT_NE(run.err.find("В названии продукта \"Café\" есть знаки, которых нет в "
                          "кодовой странице Windows 1251"),
             std::string::npos)
       << run.err;
+  EXPECT_FALSE(std::filesystem::exists(temp / "out"));
+  // One file holds UTF-8: the code page is taken and changes nothing.
+  run = RunBuild("western.parcelo --one-file --code-page 1251", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string withCodePage = Read(temp / "out/Setup.exe");
+  run = RunBuild("western.parcelo --one-file", temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Read(temp / "out/Setup.exe"), withCodePage);
+  EXPECT_NE(withCodePage.find("ProgName=Caf\xC3\xA9\r\n"), std::string::npos);
   run = RunBuild("western.parcelo --code-page 1250", temp.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(Read(temp / "out/setup.ini").find("ProgName=Caf\xE9\r\n"), std::string::npos);
@@ -531,6 +543,28 @@ TEST(NativeConsole, TheProjectsCodePageOrTheCommandLinesHoldsTheTexts) {
   run = RunBuild("utf8.parcelo", temp.Path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("строка 3: CodePage: ожидается 874"), std::string::npos) << run.err;
+}
+
+// Here wchar_t holds a whole character: one past the BMP is one wchar_t, which the one file's
+// UTF-8 and the 2047-unit limit of a value count as Windows does.
+TEST(NativeUtf8, CharactersPastTheBmpCountAsTwoUnits) {
+  const std::wstring text = L"é\U0001F600x";
+  ASSERT_EQ(text.size(), 3u);
+  std::string bytes;
+  ASSERT_TRUE(package::AppendUtf8(bytes, text));
+  EXPECT_EQ(bytes, "\xC3\xA9\xF0\x9F\x98\x80x");
+  EXPECT_TRUE(package::IsUtf8(bytes));
+  EXPECT_FALSE(package::IsUtf8("\xC0\xAE"));
+  EXPECT_EQ(package::FromUtf8(bytes), text);
+  EXPECT_EQ(package::Utf16Prefix(text, 2), 1u) << "stops before the pair";
+  EXPECT_EQ(package::Utf16Prefix(text, 3), 2u);
+  EXPECT_EQ(package::Utf16Prefix(text, 4), 3u);
+  // A pair of units, as an escape gives them, is the same character; a lone one has no form.
+  std::string pair;
+  ASSERT_TRUE(package::AppendUtf8(pair, std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}));
+  EXPECT_EQ(pair, "\xF0\x9F\x98\x80");
+  EXPECT_FALSE(package::HasUtf8Form(std::wstring{wchar_t(0xDE00)}));
+  EXPECT_FALSE(package::HasUtf8Form(std::wstring{wchar_t(0x110000)}));
 }
 
 // --set natively: a path read as Windows reads it below the project's folder, and the exit

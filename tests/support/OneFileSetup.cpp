@@ -4,10 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "package/AnsiText.h"
 #include "package/Crc32c.h"
 #include "package/IniReader.h"
 #include "package/OneFile.h"
 #include "package/SetupIni.h"
+#include "package/Utf8.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +18,13 @@ namespace testsupport {
 namespace {
 
 namespace ini = package::ini;
+
+std::string InFormat(const std::string& ansi, uint32_t format) {
+  if (format == 1) return ansi;
+  std::string utf8;
+  package::AppendUtf8(utf8, package::FromAnsi(ansi));
+  return utf8;
+}
 
 }  // namespace
 
@@ -27,16 +36,20 @@ std::string ReadLauncher(const std::wstring& path) {
 }
 
 OneFileLayout MakeOneFileSetup(const std::wstring& launcher, const std::wstring& packageFolder,
-                               const std::wstring& setupFile) {
-  const std::string setupIni = ReadFile(packageFolder + L"\\" + package::kSetupIniName);
+                               const std::wstring& setupFile, uint32_t format) {
+  const std::string setupIni =
+      InFormat(ReadFile(packageFolder + L"\\" + package::kSetupIniName), format);
   const std::wstring readMePath = packageFolder + L"\\" + package::kReadMeName;
   const std::wstring licensePath = packageFolder + L"\\" + package::kLicenseName;
-  const std::string readMe = platform::FileExists(readMePath) ? ReadFile(readMePath) : "";
-  const std::string license = platform::FileExists(licensePath) ? ReadFile(licensePath) : "";
+  const std::string readMe =
+      platform::FileExists(readMePath) ? InFormat(ReadFile(readMePath), format) : "";
+  const std::string license =
+      platform::FileExists(licensePath) ? InFormat(ReadFile(licensePath), format) : "";
   platform::FileStream data =
       platform::FileStream::OpenRead(packageFolder + L"\\" + package::kDataName);
 
   package::OneFileHeader header;
+  header.format = format;
   header.hasReadMe = platform::FileExists(readMePath);
   header.hasLicense = platform::FileExists(licensePath);
   header.setupIniSize = setupIni.size();
@@ -52,7 +65,7 @@ OneFileLayout MakeOneFileSetup(const std::wstring& launcher, const std::wstring&
   const std::string launcherBytes = ReadLauncher(launcher);
   OneFileLayout layout;
   layout.header = launcherBytes.size();
-  layout.setupIni = layout.header + package::OneFileHeaderSize(count);
+  layout.setupIni = layout.header + package::OneFileHeaderSize(count, format);
   layout.readMe = layout.setupIni + setupIni.size();
   layout.license = layout.readMe + readMe.size();
   layout.data = layout.license + license.size();
@@ -62,7 +75,7 @@ OneFileLayout MakeOneFileSetup(const std::wstring& launcher, const std::wstring&
   // data.dat goes through once: its entries' CRCs fill the header, written last in its place.
   platform::FileStream out = platform::FileStream::Create(setupFile);
   out.WriteBuffer(launcherBytes.data(), launcherBytes.size());
-  const std::string room(package::OneFileHeaderSize(count), '\0');
+  const std::string room(package::OneFileHeaderSize(count, format), '\0');
   out.WriteBuffer(room.data(), room.size());
   const std::string texts = setupIni + readMe + license;
   out.WriteBuffer(texts.data(), texts.size());

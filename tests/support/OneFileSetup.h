@@ -22,10 +22,11 @@ struct OneFileLayout {
 std::string ReadLauncher(const std::wstring& path);
 
 // Writes `setupFile`: the bytes of `launcher`, then the folder package in `packageFolder`
-// (setup.ini, the texts it holds, data.dat) as a one-file package, with its entries' CRC32C
-// from setup.ini's sizes. data.dat is streamed, so that a package of 1 GiB takes no more
+// (setup.ini, the texts it holds, data.dat) as a one-file package of that format, with its
+// entries' CRC32C from setup.ini's sizes: format 2 holds the folder package's ANSI texts in
+// UTF-8, format 1 as they are. data.dat is streamed, so that a package of 1 GiB takes no more
 // memory than a small one.
 OneFileLayout MakeOneFileSetup(const std::wstring& launcher, const std::wstring& packageFolder,
-                               const std::wstring& setupFile);
+                               const std::wstring& setupFile, uint32_t format = 2);
 
 }  // namespace testsupport

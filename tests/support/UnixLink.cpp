@@ -1,8 +1,10 @@
 #include "tests/support/UnixLink.h"
 
+#include <tlhelp32.h>
 #include <windows.h>
 
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -124,6 +126,65 @@ int RunUnixScript(const std::wstring& folder, const std::string& script) {
     CloseHandle(file);
   }
   return std::atoi(text);
+}
+
+namespace {
+
+// The processes whose executable has this name.
+std::set<DWORD> ProcessesNamed(const std::wstring& name) {
+  std::set<DWORD> found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (CompareStringOrdinal(entry.szExeFile, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL)
+      found.insert(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return found;
+}
+
+}  // namespace
+
+HANDLE StartInLocale(const std::wstring& exe, const std::vector<std::wstring>& arguments,
+                     const std::wstring& currentDirectory, const std::wstring& locale,
+                     DWORD& processId) {
+  const std::wstring unixExe = UnixPath(exe), unixFolder = UnixPath(currentDirectory);
+  if (unixExe.empty() || unixFolder.empty()) return nullptr;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring scriptFile =
+      std::wstring(temp) + L"parcelo-locale-" + std::to_wstring(GetCurrentProcessId()) + L".sh";
+  const std::string script =
+      "cd \"$1\" || exit 1\nlocale=$2\nshift 2\nwine=/usr/lib/wine/wine64\n"
+      "[ -x \"$wine\" ] || wine=$(command -v wine64)\n"
+      "exec env LANG=\"$locale\" LC_ALL=\"$locale\" \"$wine\" \"$@\" >/dev/null 2>&1\n";
+  HANDLE file =
+      CreateFileW(scriptFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  const bool saved =
+      file != INVALID_HANDLE_VALUE &&
+      WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr) &&
+      written == script.size();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!saved) throw std::runtime_error("cannot write the script");
+
+  const std::wstring name = exe.substr(exe.find_last_of(L"\\/") + 1);
+  const std::set<DWORD> earlier = ProcessesNamed(name);
+  std::vector<std::wstring> shellArguments{UnixPath(scriptFile), unixFolder, locale, unixExe};
+  shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+  if (!StartUnix("/bin/sh", shellArguments)) throw std::runtime_error("cannot start /bin/sh");
+  for (const ULONGLONG giveUp = GetTickCount64() + 30000; GetTickCount64() < giveUp; Sleep(10)) {
+    for (DWORD id : ProcessesNamed(name)) {
+      if (earlier.count(id)) continue;
+      HANDLE process = OpenProcess(
+          SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+      if (process == nullptr) continue;
+      processId = id;
+      return process;
+    }
+  }
+  throw std::runtime_error("the program started in " + ToUtf8(locale) + " did not appear");
 }
 
 bool RemoveFolderLink(const std::wstring& link) {

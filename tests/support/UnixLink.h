@@ -1,6 +1,9 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,6 +20,16 @@ std::wstring UnixPath(const std::wstring& path);
 // (a Windows path), and waits for it to end, for at most two minutes. Returns its exit status;
 // -1 when not under Wine. std::runtime_error when it did not end.
 int RunUnixScript(const std::wstring& folder, const std::string& script);
+
+// Starts the Windows program `exe` with `arguments` from a Unix shell whose LANG and LC_ALL are
+// `locale` ("el_GR.UTF-8"), in `currentDirectory`: under Wine a process takes its ANSI code page
+// from the Unix locale it starts in, and a child started by CreateProcess keeps its parent's.
+// Returns the new process, found by the name of `exe`, which no other running program may
+// share, opened to be waited on and ended; null, with nothing started, when not under Wine.
+// std::runtime_error when it did not appear.
+HANDLE StartInLocale(const std::wstring& exe, const std::vector<std::wstring>& arguments,
+                     const std::wstring& currentDirectory, const std::wstring& locale,
+                     DWORD& processId);
 
 // Removes a link to a folder, not what it leads to; Wine's RemoveDirectoryW and DeleteFileW
 // leave a Unix link in place.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/Text.h"
+#include "tests/support/UnixLink.h"
 
 namespace testsupport {
 
@@ -228,6 +229,12 @@ ChildProcess::ChildProcess(const std::wstring& exe, std::wstring_view arguments,
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!arguments.empty()) commandLine += L" " + std::wstring(arguments);
 
+  if (!options.locale.empty()) {
+    if (!arguments.empty()) throw DriverError("a start in a locale takes no arguments");
+    process_ = StartInLocale(exe, {}, options.currentDirectory, options.locale, id_);
+    if (process_ == nullptr) throw DriverError("a locale of its own needs Wine");
+    return;
+  }
   // Names compare without case, as Windows compares them.
   std::map<std::wstring, std::wstring> variables;
   if (wchar_t* block = GetEnvironmentStringsW()) {

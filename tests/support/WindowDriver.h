@@ -38,6 +38,10 @@ struct LaunchOptions {
   // test's own standard input goes with them. Null: the program's own console, if any.
   HANDLE standardOutput = nullptr;
   HANDLE standardError = nullptr;
+  // A locale such as "el_GR.UTF-8": the program starts from a Unix shell with it, which sets
+  // its ANSI code page (UnixLink.h's StartInLocale), without arguments; the environment and
+  // the handles above are not passed then. Empty: the test's own.
+  std::wstring locale{};
 };
 
 // A program started for a test; killed on destruction if it still runs.
