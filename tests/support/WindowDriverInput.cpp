@@ -122,10 +122,22 @@ void PressKeys(const std::vector<WORD>& keys) {
 }
 
 void ChooseSystemMenuItem(HWND window, int position, Timeout timeout) {
-  BringToFront(window, timeout);
   const DWORD processId = ProcessOf(window);
-  PressKeys({VK_MENU, VK_SPACE});
-  const HWND menu = WaitForWindow(processId, L"#32768", L"", timeout);
+  // Keys sent in the moment a window comes to the front can reach no one under Wine: while
+  // no menu has come up, the keys go again, after an Esc that ends a menu mode half entered.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  constexpr Timeout kAnswer{3000};
+  HWND menu = nullptr;
+  while (menu == nullptr) {
+    BringToFront(window, timeout);
+    PressKeys({VK_MENU, VK_SPACE});
+    try {
+      menu = WaitForWindow(processId, L"#32768", L"", kAnswer);
+    } catch (const DriverError&) {
+      if (std::chrono::steady_clock::now() + kAnswer > deadline) throw;
+      if (InMenuMode(window)) PressKeys({VK_ESCAPE});
+    }
+  }
   for (int i = 0; i < position; ++i) PressKeys({VK_DOWN});
   PressKeys({VK_RETURN});
   WaitForWindowGone(menu, timeout);
