@@ -15,7 +15,7 @@
 #include "builder/ProjectFile.h"
 #include "package/BlockCopy.h"
 #include "platform/Error.h"
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "ui/FileDrop.h"
 #include "ui/MessageQueue.h"
 

@@ -356,7 +356,7 @@ class Reader {
     } else if (IsSingleKey(key, L"FontSize")) {
       page.font.size = static_cast<int>(Number(key, text, 1, kMaxFontSize));
     } else if (IsSingleKey(key, L"FontColor")) {
-      page.font.color = static_cast<package::Color>(Number(key, text, INT32_MIN, INT32_MAX));
+      page.font.color = static_cast<package::ColorValue>(Number(key, text, INT32_MIN, INT32_MAX));
     } else if (IsSingleKey(key, L"FontStyle")) {
       ReadStyle(page.font, text);
     } else if (IsSingleKey(key, L"FontCharset")) {
@@ -366,7 +366,7 @@ class Reader {
     }
   }
 
-  void ReadStyle(package::Font& font, std::wstring_view text) const {
+  void ReadStyle(package::FontSpec& font, std::wstring_view text) const {
     for (const FontStyleWord& word : kFontStyleWords) font.*word.flag = false;
     while (!text.empty()) {
       const size_t end = text.find_first_of(platform::kBlanks);

@@ -1,12 +1,11 @@
 #include "package/IniReader.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "package/AnsiText.h"
-#include "platform/Handle.h"
 #include "platform/Text.h"
-#include "platform/win32/SystemPath.h"
 
 namespace package {
 namespace {
@@ -22,9 +21,7 @@ std::wstring_view Trim(std::wstring_view text) {
 // Lower case, as the profile functions compare names: the file system's capitals of
 // platform::UpperCased do not join quite the same names.
 std::wstring Folded(std::wstring_view text) {
-  std::wstring folded(text);
-  if (!folded.empty()) CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-  return folded;
+  return platform::LowerCased(text);
 }
 
 // What the profile functions copy into the caller's buffer of kMaxValueLength + 1
@@ -63,16 +60,18 @@ struct IniReader::Content {
 
 std::wstring IniReader::Content::Decode(const std::string& bytes, TextEncoding encoding) {
   if (encoding == TextEncoding::kUtf8) return FromUtf8(bytes);
-  int flags =
-      IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE | IS_TEXT_UNICODE_ODD_LENGTH;
-  IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), &flags);
-  if (flags & (IS_TEXT_UNICODE_SIGNATURE | IS_TEXT_UNICODE_REVERSE_SIGNATURE)) {
-    std::wstring text((bytes.size() - 2) / 2, L'\0');
-    for (size_t i = 0; i < text.size(); ++i) {
+  // The profile functions ask IsTextUnicode for its signature tests alone: UTF-16 is a file
+  // that begins with the byte-order mark, in either order, whatever its length.
+  const bool little = bytes.starts_with("\xFF\xFE");
+  if (little || bytes.starts_with("\xFE\xFF")) {
+    const size_t units = (bytes.size() - 2) / 2;
+    std::wstring text;
+    text.reserve(units);
+    for (size_t i = 0; i < units; ++i) {
       auto low = static_cast<unsigned char>(bytes[2 + 2 * i]);
       auto high = static_cast<unsigned char>(bytes[3 + 2 * i]);
-      if (flags & IS_TEXT_UNICODE_REVERSE_SIGNATURE) std::swap(low, high);
-      text[i] = static_cast<wchar_t>(low | (high << 8));
+      if (!little) std::swap(low, high);
+      platform::AppendUtf16Unit(text, static_cast<wchar_t>(low | (high << 8)));
     }
     return text;
   }
@@ -122,22 +121,6 @@ void IniReader::Content::Parse() {
   }
 }
 
-bool IniReader::Stamp::operator==(const Stamp& other) const {
-  return exists == other.exists && size == other.size &&
-         CompareFileTime(&written, &other.written) == 0;
-}
-
-IniReader::Stamp IniReader::StampOf(const std::wstring& path) {
-  Stamp stamp;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(platform::SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
-    stamp.exists = true;
-    stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    stamp.written = data.ftLastWriteTime;
-  }
-  return stamp;
-}
-
 IniReader::IniReader(std::wstring path) : path_(std::move(path)) {
   Load();
 }
@@ -150,28 +133,19 @@ IniReader::IniReader(IniReader&&) noexcept = default;
 IniReader& IniReader::operator=(IniReader&&) noexcept = default;
 
 void IniReader::Load() {
-  stamp_ = StampOf(path_);
+  stamp_ = platform::StampOf(path_);
   content_ = std::make_unique<Content>();
-  platform::UniqueHandle file(CreateFileW(platform::SystemPath(path_).c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    DWORD error = GetLastError();
-    // Only a missing file reads as empty; any other failure hands back the bare default.
-    content_->unreadable = error != ERROR_FILE_NOT_FOUND;
-    return;
+  std::string bytes;
+  switch (platform::ReadShared(path_, bytes)) {
+    case platform::SharedReadResult::Read:
+      LoadBytes(bytes, TextEncoding::kAnsi);
+      break;
+    case platform::SharedReadResult::Missing:
+      break;  // reads as empty
+    case platform::SharedReadResult::Failed:
+      content_->unreadable = true;  // hands back the bare default
+      break;
   }
-  LARGE_INTEGER size{};
-  GetFileSizeEx(file.Get(), &size);
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD done = 0;
-  if (!bytes.empty() &&
-      !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
-    content_->unreadable = true;
-    return;
-  }
-  bytes.resize(done);
-  LoadBytes(bytes, TextEncoding::kAnsi);
 }
 
 void IniReader::LoadBytes(const std::string& bytes, TextEncoding encoding) {
@@ -181,7 +155,7 @@ void IniReader::LoadBytes(const std::string& bytes, TextEncoding encoding) {
 }
 
 bool IniReader::Refresh() {
-  if (inMemory_ || StampOf(path_) == stamp_) return false;
+  if (inMemory_ || platform::StampOf(path_) == stamp_) return false;
   Load();
   return true;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "package/Utf8.h"
+#include "platform/SharedRead.h"
 
 namespace package {
 
@@ -40,21 +39,14 @@ class IniReader {
   static constexpr size_t kMaxValueLength = 2047;
 
  private:
-  struct Stamp {
-    bool exists = false;
-    uint64_t size = 0;
-    FILETIME written{};
-    bool operator==(const Stamp& other) const;
-  };
   struct Content;
 
-  static Stamp StampOf(const std::wstring& path);
   void Load();
   void LoadBytes(const std::string& bytes, TextEncoding encoding);
 
   std::wstring path_;
   bool inMemory_ = false;
-  Stamp stamp_;
+  platform::FileStamp stamp_;
   std::unique_ptr<Content> content_;
 };
 

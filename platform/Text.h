@@ -27,6 +27,10 @@ int CompareText(std::wstring_view a, std::wstring_view b);
 // The text in upper case, as the file system folds names when it compares them (SameText).
 std::wstring UpperCased(std::wstring_view text);
 
+// The text in lower case, one UTF-16 unit for one, as Windows lowers a text whatever the
+// user's language (CharLowerBuffW).
+std::wstring LowerCased(std::wstring_view text);
+
 // What our own texts take for blanks: a blank and a tab.
 inline constexpr wchar_t kBlanks[] = L" \t";
 inline bool IsBlank(wchar_t c) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "setup/FileWriters.h"
 #include "setup/TargetsInFlight.h"
 

@@ -14,7 +14,7 @@
 #include "package/Utf8.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "tests/support/ConsoleRun.h"
 #include "tests/support/FakeRar.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -15,7 +15,7 @@
 #include "console/ConsoleProgress.h"
 #include "console/ErrorText.h"
 #include "platform/Error.h"
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "builder/FileList.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnixLink.h"
 

@@ -33,6 +33,12 @@ std::string Utf16File(const std::wstring& text) {
   return bytes;
 }
 
+std::string BigEndian(const std::string& littleEndian) {
+  std::string bytes = littleEndian;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+  return bytes;
+}
+
 std::string Repeat(char c, size_t n) {
   return std::string(n, c);
 }
@@ -65,6 +71,11 @@ std::vector<TrickyFile> TrickyFiles() {
       {"mixed ends", "[Main]\n\rA=1\n\r\r\nB=2\r\r\n"},
       {"cyrillic", "[Main]\r\nA=\xCF\xF0\xE8\xE2\xE5\xF2\r\n[\xC4\xE0\xED\xED\xFB\xE5]\r\nB=x\r\n"},
       {"UTF-16", Utf16File(L"[Main]\r\nA=Привет\r\n[Data]\r\nB= \"q\" \r\n")},
+      {"UTF-16 big-endian", BigEndian(Utf16File(L"[Main]\r\nA=Привет\r\nB=2\r\n"))},
+      {"UTF-16 of odd length", Utf16File(L"[Main]\r\nA=1\r\nB=2") + "\n"},
+      {"byte-order mark alone", "\xFF\xFE"},
+      {"half a byte-order mark", "\xFF"},
+
       {"empty", ""},
       {"long values", "[Main]\r\nA=" + Repeat('a', 2046) + "\r\nB=" + Repeat('b', 2047) +
                           "\r\nC=" + Repeat('c', 2048) + "\r\nD=" + Repeat('d', 5000) + "\r\n"},
@@ -76,6 +87,8 @@ std::vector<TrickyFile> TrickyFiles() {
 
 TEST(IniReader, AnswersAsTheSystemDoes) {
   TempDir dir;
+  // Names beyond ASCII only as written: Wine's profile functions tell "ДАННЫЕ" from "Данные",
+  // which the reader, folding as CharLowerBuffW, joins. setup.ini's names are ASCII.
   const std::wstring sections[] = {L"Main",  L"main",   L" Main ", L"Data",
                                    L"Ma]in", L"Данные", L"",       L"Missing"};
   const std::wstring keys[] = {L"A", L"a", L" A ", L"B",  L"C",   L"D", L"E",

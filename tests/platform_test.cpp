@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,9 @@
 
 using platform::FileStream;
 using testsupport::TempDir;
+
+// The upper case of the file system's name comparisons (CompareStringOrdinal).
+extern "C" WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR c);
 
 namespace {
 
@@ -147,6 +151,47 @@ TEST(Text, UpperCasedFoldsAsTheFileSystemCompares) {
     EXPECT_FALSE(platform::SameText(a, b));
     EXPECT_NE(platform::UpperCased(a), platform::UpperCased(b)) << testing::PrintToString(b);
   }
+}
+
+// Windows' own case tables, of which the native build carries a copy: every UTF-16 unit that
+// changes, as "upper XXXX YYYY" and "lower XXXX YYYY" lines. The test writes them beside itself
+// and expects the kept tests/native/windows-case.txt, from which tools/case-tables.py makes the
+// native source. The functions that fold alike here must agree on every unit.
+TEST(Text, CaseTablesAreTheKeptOnes) {
+  std::string table;
+  auto add = [&](const char* name, unsigned from, unsigned to) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%s %04X %04X\n", name, from, to);
+    table += line;
+  };
+  int disagreeing = 0;  // units where the functions differ
+  for (const bool upper : {true, false}) {
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+      const auto c = static_cast<wchar_t>(unit);
+      wchar_t mapped = 0;
+      LCMapStringW(LOCALE_INVARIANT, upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE, &c, 1, &mapped, 1);
+      wchar_t other = c;
+      if (upper) {
+        other = RtlUpcaseUnicodeChar(c);
+      } else {
+        CharLowerBuffW(&other, 1);
+      }
+      const std::wstring one(1, c);
+      const wchar_t ours = (upper ? platform::UpperCased(one) : platform::LowerCased(one))[0];
+      if (other != mapped || ours != mapped) {
+        if (++disagreeing <= 10)
+          ADD_FAILURE() << (upper ? "upper " : "lower ") << std::hex << unit << ": "
+                        << unsigned(mapped) << " " << unsigned(other) << " " << unsigned(ours);
+      }
+      if (mapped != c) add(upper ? "upper" : "lower", unit, mapped);
+    }
+  }
+  EXPECT_EQ(disagreeing, 0);
+  const std::wstring here = platform::FolderOf(platform::ExecutablePath());
+  testsupport::WriteFile(here + L"windows-case.txt", table);
+  EXPECT_TRUE(table == testsupport::ReadFile(here + L"windows-case-kept.txt"))
+      << "Windows' tables differ from tests/native/windows-case.txt: copy the one written beside "
+         "the test there and run tools/case-tables.py";
 }
 
 TEST(Text, DecimalText) {

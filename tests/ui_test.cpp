@@ -173,7 +173,7 @@ TEST(Color, SystemColorsComeFromTheSystem) {
 }
 
 TEST(FontDialog, StartsFromThePointSizeAtTheScreensDpi) {
-  ui::Font font;
+  ui::FontSpec font;
   font.color = ui::kWindowText;
   const LOGFONTW at96 = ui::FontDialogStart(font, 96);
   EXPECT_EQ(at96.lfHeight, -11);
@@ -191,13 +191,13 @@ TEST(FontDialog, StartsFromThePointSizeAtTheScreensDpi) {
 // The size is the one chosen, never worked back from the scaled height (9 for 8 at 144 DPI).
 TEST(FontDialog, ResultTakesTheChosenPointSize) {
   for (int dpi : {96, 144}) {
-    ui::Font start;
+    ui::FontSpec start;
     LOGFONTW chosen = ui::FontDialogStart(start, dpi);
-    const ui::Font same = ui::FontDialogResult(chosen, 80, GetSysColor(COLOR_WINDOWTEXT));
+    const ui::FontSpec same = ui::FontDialogResult(chosen, 80, GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(same.size, 8) << dpi;
     EXPECT_EQ(same.name, L"MS Sans Serif");
     EXPECT_EQ(same.charset, RUSSIAN_CHARSET);
-    EXPECT_EQ(same.color, static_cast<ui::Color>(GetSysColor(COLOR_WINDOWTEXT)))
+    EXPECT_EQ(same.color, static_cast<ui::ColorValue>(GetSysColor(COLOR_WINDOWTEXT)))
         << "a confirmed dialog stores the RGB colour it returns";
 
     lstrcpyW(chosen.lfFaceName, L"Arial");
@@ -205,7 +205,7 @@ TEST(FontDialog, ResultTakesTheChosenPointSize) {
     chosen.lfWeight = FW_BOLD;
     chosen.lfItalic = TRUE;
     chosen.lfCharSet = DEFAULT_CHARSET;
-    const ui::Font bold = ui::FontDialogResult(chosen, 140, RGB(255, 0, 0));
+    const ui::FontSpec bold = ui::FontDialogResult(chosen, 140, RGB(255, 0, 0));
     EXPECT_EQ(bold.size, 14) << dpi;
     EXPECT_EQ(bold.name, L"Arial");
     EXPECT_TRUE(bold.bold);

@@ -2,7 +2,7 @@
 
 namespace ui {
 
-COLORREF ToColorRef(Color color) {
+COLORREF ToColorRef(ColorValue color) {
   if (IsSystemColor(color)) return GetSysColor(static_cast<int>(color & 0xFF));
   return static_cast<COLORREF>(color) & 0x00FFFFFFu;
 }

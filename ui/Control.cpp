@@ -175,7 +175,7 @@ void Control::PutText(std::wstring_view text) {
   }
 }
 
-void Control::SetFont(const Font& font) {
+void Control::SetFont(const FontSpec& font) {
   font_ = font;
   fontHandle_ = FontHandle(font);
   if (!window_) return;
@@ -188,7 +188,7 @@ HFONT Control::FontHandleOf() const {
   return parent_->FontHandleOf();
 }
 
-void Control::SetBackColor(Color color) {
+void Control::SetBackColor(ColorValue color) {
   if (color == backColor_) return;
   backColor_ = color;
   brush_.reset();
@@ -214,7 +214,7 @@ LRESULT Control::EraseBackground(HDC dc) const {
   return 1;
 }
 
-HBRUSH Control::PaintColors(HDC dc, Color textColor, bool transparent) const {
+HBRUSH Control::PaintColors(HDC dc, ColorValue textColor, bool transparent) const {
   ::SetTextColor(dc,
                  IsWindowEnabled(window_) ? ToColorRef(textColor) : GetSysColor(COLOR_GRAYTEXT));
   SetBkColor(dc, ToColorRef(backColor_));

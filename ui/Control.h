@@ -47,14 +47,14 @@ class Control {
   // Sets the window text unless it is already that text.
   void SetText(std::wstring_view text);
 
-  const Font& GetFont() const { return font_; }
+  const FontSpec& GetFont() const { return font_; }
   // A font of the control's own; otherwise it uses its parent's, in the end the form's.
-  virtual void SetFont(const Font& font);
+  virtual void SetFont(const FontSpec& font);
   // The HFONT the control draws with (not owned by the caller).
   HFONT FontHandleOf() const;
   // The background of controls that paint through WM_CTLCOLOR*.
-  Color BackColor() const { return backColor_; }
-  void SetBackColor(Color color);
+  ColorValue BackColor() const { return backColor_; }
+  void SetBackColor(ColorValue color);
 
   // The wrapper of one of our windows, or nullptr: the one way from a window to its form or
   // control. It is a window property of our own name, so that no window of the system's or
@@ -101,7 +101,7 @@ class Control {
   // WM_ERASEBKGND: the whole client area in BackColor().
   LRESULT EraseBackground(HDC dc) const;
   // WM_CTLCOLOR* with the font's colour (grey when disabled) on BackColor().
-  HBRUSH PaintColors(HDC dc, Color textColor, bool transparent) const;
+  HBRUSH PaintColors(HDC dc, ColorValue textColor, bool transparent) const;
 
   HWND window_ = nullptr;
   Control* parent_ = nullptr;
@@ -109,9 +109,9 @@ class Control {
   Rect bounds_;
   Form* form_ = nullptr;
   int id_ = 0;
-  Font font_ = DefaultFont();
+  FontSpec font_ = DefaultFont();
   FontHandle fontHandle_;
-  Color backColor_ = kButtonFace;
+  ColorValue backColor_ = kButtonFace;
   mutable BrushHandle brush_;  // made for backColor_ on first use
 
   friend class Form;

@@ -13,17 +13,17 @@ bool FontDialog::Execute() {
   return Application::Instance().Dialogs().RunFontDialog(font);
 }
 
-LOGFONTW FontDialogStart(const Font& font, int dpi) {
+LOGFONTW FontDialogStart(const FontSpec& font, int dpi) {
   return ToLogFont(font, dpi);
 }
 
 // The size is the one chosen in the dialog (iPointSize, in tenths), never worked back from
 // the height, which is scaled for the screen and rounded.
-Font FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF color) {
-  Font font;
+FontSpec FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF color) {
+  FontSpec font;
   font.name = chosen.lfFaceName;
   font.size = pointSizeTenths / 10;
-  font.color = static_cast<Color>(color & 0x00FFFFFFu);
+  font.color = static_cast<ColorValue>(color & 0x00FFFFFFu);
   font.bold = chosen.lfWeight >= FW_BOLD;
   font.italic = chosen.lfItalic != 0;
   font.underline = chosen.lfUnderline != 0;
@@ -32,7 +32,7 @@ Font FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF colo
   return font;
 }
 
-bool SystemDialogs::RunFontDialog(Font& font) {
+bool SystemDialogs::RunFontDialog(FontSpec& font) {
   FlushDeferred();
   LOGFONTW logFont = FontDialogStart(font, ScreenDpi());
   CHOOSEFONTW request{};

@@ -31,8 +31,8 @@ struct FormStyle {
   // form's controls are its members, made with it; list views and tab controls, which set
   // up their windows as they are made, are not for such a form.
   bool controlsOnDemand = false;
-  Color color = kButtonFace;
-  Font font = DefaultFont();
+  ColorValue color = kButtonFace;
+  FontSpec font = DefaultFont();
   Form* owner = nullptr;  // stays above its owner and goes with it
 };
 

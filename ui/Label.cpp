@@ -42,13 +42,13 @@ void Label::WindowCreated() {
   if (style_.autoSize) FitToText();
 }
 
-void Label::SetTextColor(Color color) {
+void Label::SetTextColor(ColorValue color) {
   if (font_.color == color) return;
   font_.color = color;
   if (window_) InvalidateRect(window_, nullptr, TRUE);
 }
 
-void Label::SetFont(const Font& font) {
+void Label::SetFont(const FontSpec& font) {
   Control::SetFont(font);
   if (style_.autoSize) FitToText();
 }

@@ -22,8 +22,8 @@ class Label : public Control {
   // The text as last set, whether or not it is on screen yet.
   const std::wstring& Caption() const { return caption_; }
   void SetText(std::wstring_view text);
-  void SetTextColor(Color color);  // the font's colour
-  void SetFont(const Font& font) override;
+  void SetTextColor(ColorValue color);  // the font's colour
+  void SetFont(const FontSpec& font) override;
   HBRUSH HandleCtlColor(HDC dc) override;
   void Flush() override;
 

@@ -85,7 +85,8 @@ TabSheet::TabSheet(PageControl* pages, std::wstring_view caption) : Container(pa
   if (ThemeData theme(pages->Handle(), L"TAB"); theme) {
     RECT area;
     GetClientRect(window_, &area);
-    backColor_ = static_cast<Color>(theme.MiddleColor(TABP_BODY, 0, {area.right, area.bottom}));
+    backColor_ =
+        static_cast<ColorValue>(theme.MiddleColor(TABP_BODY, 0, {area.right, area.bottom}));
   }
 }
 

@@ -1,20 +1,43 @@
 #include "platform/Text.h"
 
-#include <locale.h>
-#include <wctype.h>
+#include <span>
 
 namespace platform {
 namespace {
 
-// Upper case as the Windows file system folds names: one character at a time, with Unicode's
-// simple mappings, and nothing beyond the 16 bits of a UTF-16 unit (a surrogate pair stays).
+struct CaseRange {
+  uint16_t first;
+  uint16_t last;
+  uint16_t delta;
+  uint16_t step;
+};
+#include "platform/posix/CaseTables.inc"
+
+// One of Windows' case tables, whole: the programs fold every name of a listing, and a look-up
+// in 64 Ki units is quicker than a search of the ranges.
+class CaseTable {
+ public:
+  explicit CaseTable(std::span<const CaseRange> ranges) {
+    for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) units_[unit] = static_cast<char16_t>(unit);
+    for (const CaseRange& range : ranges)
+      for (uint32_t unit = range.first; unit <= range.last; unit += range.step)
+        units_[unit] = static_cast<char16_t>(unit + range.delta);
+  }
+  // Characters beyond the 16 bits of a UTF-16 unit stay, as a surrogate pair does on Windows.
+  wchar_t operator()(wchar_t c) const {
+    return static_cast<uint32_t>(c) > 0xFFFF ? c : static_cast<wchar_t>(units_[c]);
+  }
+
+ private:
+  char16_t units_[0x10000];
+};
+
+// Upper case as Windows folds names when it compares them: one UTF-16 unit at a time, by
+// Windows' own table, which is not quite Unicode's (U+00B5 and the final sigma stay).
 wchar_t Upper(wchar_t c) {
   if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 0x20) : c;
-  if (static_cast<uint32_t>(c) > 0xFFFF) return c;
-  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  if (unicode == nullptr) return c;
-  const wchar_t upper = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), unicode));
-  return static_cast<uint32_t>(upper) > 0xFFFF ? c : upper;
+  static const CaseTable upper(kUpperRanges);
+  return upper(c);
 }
 
 // The first UTF-16 unit of a character: characters beyond 16 bits sort among the surrogates.
@@ -74,6 +97,13 @@ std::wstring UpperCased(std::wstring_view text) {
   std::wstring upper(text);
   for (wchar_t& c : upper) c = Upper(c);
   return upper;
+}
+
+std::wstring LowerCased(std::wstring_view text) {
+  static const CaseTable lower(kLowerRanges);
+  std::wstring lowered(text);
+  for (wchar_t& c : lowered) c = lower(c);
+  return lowered;
 }
 
 int CompareText(std::wstring_view a, std::wstring_view b) {

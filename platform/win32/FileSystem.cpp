@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/Error.h"
-#include "platform/Handle.h"
 #include "platform/Text.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/SystemPath.h"
 
 namespace platform {

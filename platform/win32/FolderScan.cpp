@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/FileSystem.h"
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/SystemPath.h"
 
 namespace platform {

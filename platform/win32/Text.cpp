@@ -28,12 +28,31 @@ bool SameText(std::wstring_view a, std::wstring_view b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-std::wstring UpperCased(std::wstring_view text) {
-  std::wstring upper(text.size(), L'\0');
+namespace {
+
+std::wstring Mapped(std::wstring_view text, DWORD how) {
+  std::wstring mapped(text.size(), L'\0');
   if (!text.empty())
-    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
-                 upper.data(), static_cast<int>(upper.size()));
-  return upper;
+    LCMapStringW(LOCALE_INVARIANT, how, text.data(), static_cast<int>(text.size()), mapped.data(),
+                 static_cast<int>(mapped.size()));
+  return mapped;
+}
+
+}  // namespace
+
+std::wstring UpperCased(std::wstring_view text) {
+  return Mapped(text, LCMAP_UPPERCASE);
+}
+
+// CharLowerBuffW's own table, from kernel32: the console build imports nothing of user32.
+// The names of setup.ini are ASCII, which needs no call of the system.
+std::wstring LowerCased(std::wstring_view text) {
+  std::wstring lower(text);
+  for (wchar_t& c : lower) {
+    if (c >= 0x80) return Mapped(text, LCMAP_LOWERCASE);
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+  }
+  return lower;
 }
 
 int CompareText(std::wstring_view a, std::wstring_view b) {

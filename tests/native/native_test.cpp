@@ -26,6 +26,8 @@
 #include "builder/FileList.h"
 #include "builder/ProjectFile.h"
 #include "package/AnsiText.h"
+#include "package/IniReader.h"
+#include "package/SetupIni.h"
 #include "package/Utf8.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
@@ -58,6 +60,12 @@ class TempFolder {
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A literal's bytes, its zeros among them.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
 }
 
 std::string Read(const fs::path& path) {
@@ -233,6 +241,44 @@ TEST(NativeCodePage, APageWithoutATableTakesNoOthersSlot) {
 }
 
 // C: stands for every mounted file system: a large mount beside a small root gives its room.
+// What the launcher's reader of setup.ini takes from the platform on POSIX: the file's bytes in
+// either UTF-16 order or the code page, its stamp, and a missing file told from one that
+// cannot be read (every key then gives the bare default, unquoted only for a missing file).
+TEST(NativeIniReader, ReadsRefreshesAndTellsMissingFromUnreadable) {
+  TempFolder temp;
+  const auto read = [&](const std::string& name) {
+    return package::IniReader(Wide(temp / name)).ReadString(L"Main", L"A", L"'def'");
+  };
+  Write(temp / "ansi.ini", "[main]\r\na = \xCF\xF0\xE8\xE2\xE5\xF2\r\n");
+  Write(temp / "le.ini", Bytes("\xFF\xFE[\0M\0]\0\n\0A\0=\0\x16\x04"));
+  Write(temp / "be.ini", Bytes("\xFE\xFF\0[\0M\0]\0\n\0A\0=\x04\x16"));
+  Write(temp / "pair.ini", Bytes("\xFF\xFE[\0M\0]\0\n\0A\0=\0\x3D\xD8\x00\xDE"));
+  mkdir((temp / "folder.ini").c_str(), 0755);
+  ASSERT_EQ(mkfifo((temp / "pipe.ini").c_str(), 0644), 0);
+  EXPECT_EQ(read("ansi.ini"), L"Привет");
+  EXPECT_EQ(package::IniReader(Wide(temp / "le.ini")).ReadString(L"m", L"a", L""), L"Ж");
+  EXPECT_EQ(package::IniReader(Wide(temp / "be.ini")).ReadString(L"m", L"a", L""), L"Ж");
+  EXPECT_EQ(package::IniReader(Wide(temp / "pair.ini")).ReadString(L"m", L"a", L""), L"\U0001F600");
+  EXPECT_EQ(read("missing.ini"), L"def");
+  EXPECT_EQ(read("no folder/setup.ini"), L"'def'");
+  EXPECT_EQ(read("folder.ini"), L"'def'");
+  EXPECT_EQ(read("pipe.ini"), L"'def'") << "never waits for a writer";
+
+  const std::wstring path = Wide(temp / "setup.ini");
+  package::IniReader reader(path);
+  EXPECT_FALSE(reader.Refresh());
+  Write(temp / "setup.ini", "[Main]\r\nA=1\r\n");
+  EXPECT_EQ(reader.ReadString(L"Main", L"A", L"0"), L"0") << "read once until refreshed";
+  EXPECT_TRUE(reader.Refresh());
+  EXPECT_EQ(reader.ReadString(L"Main", L"A", L"0"), L"1");
+  EXPECT_FALSE(reader.Refresh());
+  Write(temp / "setup.ini", "[Main]\r\nA=2\r\n");  // the same size, another time
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+  utimensat(AT_FDCWD, (temp / "setup.ini").c_str(), times, 0);
+  EXPECT_TRUE(reader.Refresh());
+  EXPECT_EQ(reader.ReadString(L"Main", L"A", L"0"), L"2");
+}
+
 TEST(NativeFiles, FreeSpaceIsTheRoomOfTheLargestMount) {
   TempFolder temp;
   const int64_t large = int64_t{1} << 50;
@@ -394,6 +440,15 @@ TEST(NativeConsole, BuildsAPackageBesideWhichItFindsTheLauncher) {
   EXPECT_NE(ini.find("FileName1=app.exe\r\nFileSize1=200000\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("FileName2=\xC4\xE0\xED\xED\xFB\xE5\\readme.txt\r\n"), std::string::npos)
       << ini;
+  // Read back as the launcher reads it, the names' letter case aside.
+  namespace keys = package::ini;
+  const package::IniReader reader(Wide(temp / "out/setup.ini"));
+  EXPECT_EQ(reader.ReadString(L"MAIN", keys::kProgName, L""), L"Атлас");
+  EXPECT_EQ(reader.ReadString(keys::kMain, keys::kDefaultPath, L""), L"C:\\Program Files\\Atlas");
+  EXPECT_EQ(reader.ReadString(keys::kMain, keys::kUseLicense, keys::kDefaultFlag), L"-1");
+  EXPECT_EQ(reader.ReadString(keys::kData, keys::kFileCount, keys::kDefaultFileCount), L"2");
+  EXPECT_EQ(reader.ReadString(keys::kFiles, L"filename2", L""), L"Данные\\readme.txt");
+  EXPECT_EQ(reader.ReadString(keys::kFiles, keys::FileNameKey(3), L"none"), L"none");
 }
 
 TEST(NativeConsole, WindowsPathsOfAProjectAsWindowsFindsThem) {
@@ -847,4 +902,33 @@ TEST(NativeCodePage, IconvReadsEveryByteAsWindows) {
     }
   }
   EXPECT_EQ(pages, 10);
+}
+
+// Windows' upper and lower case of every UTF-16 unit that changes, as platform_tests wrote them
+// under Wine ("upper 00E0 00C0"); every other unit stays.
+TEST(NativeText, CaseOfEveryUnitAsWindows) {
+  std::ifstream table(std::string(PARCELO_SOURCE_DIR) + "/tests/native/windows-case.txt");
+  ASSERT_TRUE(table) << "the table of Windows";
+  std::vector<unsigned> upper(0x10000), lower(0x10000);
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) upper[unit] = lower[unit] = unit;
+  std::string name;
+  unsigned unit = 0, mapped = 0;
+  while (table >> name >> std::hex >> unit >> mapped >> std::dec)
+    (name == "upper" ? upper : lower).at(unit) = mapped;
+  int differing = 0;
+  for (unit = 0; unit <= 0xFFFF; ++unit) {
+    const std::wstring one(1, static_cast<wchar_t>(unit));
+    const auto up = static_cast<unsigned>(platform::UpperCased(one)[0]);
+    const auto down = static_cast<unsigned>(platform::LowerCased(one)[0]);
+    if (up != upper[unit] || down != lower[unit]) {
+      if (++differing <= 10)
+        ADD_FAILURE() << std::hex << "U+" << unit << ": upper " << up << " for " << upper[unit]
+                      << ", lower " << down << " for " << lower[unit];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The order of a listing follows: µ, which stays, sorts before à as under Wine.
+  EXPECT_LT(platform::CompareText(L"\u00B5", L"\u00E0"), 0);
+  EXPECT_TRUE(platform::SameText(L"\u03C2", L"\u03C2"));
+  EXPECT_FALSE(platform::SameText(L"\u03C2", L"\u03A3")) << "the final sigma stays";
 }

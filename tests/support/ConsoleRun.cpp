@@ -1,6 +1,6 @@
 #include "tests/support/ConsoleRun.h"
 
-#include "platform/Handle.h"
+#include "platform/win32/Handle.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {

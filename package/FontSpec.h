@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "package/Color.h"
+#include "package/ColorValue.h"
 
 namespace package {
 
@@ -12,17 +12,17 @@ inline constexpr uint8_t kRussianCharset = 204;
 
 // A font as the forms describe it: face, size in points, style, character set, colour. The
 // window draws with it; a project keeps it; setup.ini keeps its name, size and colour.
-struct Font {
+struct FontSpec {
   std::wstring name = L"MS Sans Serif";
   int size = 8;  // points
-  Color color = kWindowText;
+  ColorValue color = kWindowText;
   bool bold = false;
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
   uint8_t charset = kRussianCharset;
 
-  bool operator==(const Font&) const = default;
+  bool operator==(const FontSpec&) const = default;
 };
 
 }  // namespace package

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Owns a kernel handle from CreateFileW and friends; closes it once.
+// Owns a kernel handle (a thread, an event, a file that Windows code of its own opens); closes
+// it once. What the shared headers hand around as a file is a FileHandle.
 class UniqueHandle {
  public:
   UniqueHandle() = default;
