@@ -71,6 +71,10 @@ std::optional<std::wstring> TextProblem(const Project& project) {
   };
   for (const auto& [field, page] : pages) {
     if (page == nullptr) continue;
+    // The part would begin with EF BB BF, which the launcher takes for a damaged package.
+    if (oneFile && !page->lines.empty() && page->lines.front().starts_with(L'\xFEFF'))
+      return std::wstring(PlaceOf(field)) + L" первый знак - U+FEFF (метка порядка байтов): " +
+             L"с ним файл установки не прочитать. Уберите этот знак из начала текста";
     for (const std::wstring& line : page->lines)
       if (auto problem = TextProblem(field, line, oneFile)) return problem;
   }

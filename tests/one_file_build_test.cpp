@@ -249,6 +249,23 @@ TEST_F(OneFileBuildTest, TakesEveryTextButALoneSurrogate) {
   }
 }
 
+// A text whose first character is U+FEFF would begin its part with a byte-order mark, which
+// the launcher refuses as damage: the build refuses it first, naming the text.
+TEST_F(OneFileBuildTest, RefusesATextThatBeginsWithAByteOrderMark) {
+  Project unfit = MakeProject({2}, out);
+  unfit.useReadMe = true;
+  unfit.readMe.lines = {L"\xFEFFHello", L"second"};
+  log.clear();
+  EXPECT_EQ(Build(unfit), BuildOutcome::kRefused);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind(L"box:В тексте информации первый знак - U+FEFF", 0), 0u)
+      << testing::PrintToString(log[0]);
+  EXPECT_FALSE(platform::DirectoryExists(out));
+  // Further in, it is a character like any other.
+  unfit.readMe.lines = {L"Hello", L"\xFEFFsecond"};
+  EXPECT_EQ(Build(unfit), BuildOutcome::kBuilt);
+}
+
 // A launcher that could not carry a package, or a package larger than a launcher installs,
 // is refused with its reason before anything is written.
 TEST_F(OneFileBuildTest, RefusesUnfitLaunchersAndTooLargePackagesWritingNothing) {
