@@ -33,7 +33,9 @@ std::wstring CopyEntry(std::wstring_view value) {
       value.size() > 1 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
   if (quoted) value.remove_prefix(1);
   std::wstring result(value.substr(0, Utf16Prefix(value, bufferSize - 1)));
-  if (quoted && bufferSize >= value.size() && !result.empty()) result.pop_back();
+  // Whether the closing quote came into the buffer, counted in UTF-16 units as Windows counts.
+  const bool whole = Utf16Prefix(value, bufferSize) == value.size();
+  if (quoted && whole && !result.empty()) result.pop_back();
   return result;
 }
 
@@ -166,7 +168,8 @@ std::wstring IniReader::ReadString(std::wstring_view section, std::wstring_view 
   while (defaultValue.size() > 1 && defaultValue.back() == L' ') defaultValue.remove_suffix(1);
   section = Trim(section);
   key = Trim(key);
-  if (content_->unreadable) return std::wstring(defaultValue.substr(0, kMaxValueLength));
+  if (content_->unreadable)
+    return std::wstring(defaultValue.substr(0, Utf16Prefix(defaultValue, kMaxValueLength)));
 
   auto found = content_->sections.find(Folded(section));
   if (found != content_->sections.end()) {

@@ -94,6 +94,19 @@ TEST(Utf8, PrefixOfUtf16UnitsKeepsPairsWhole) {
     EXPECT_EQ(text.substr(0, package::Utf16Prefix(text, c.units)), c.kept) << c.units;
 }
 
+// A quoted value past the limit keeps its cut whole: the closing quote is past the 2047
+// UTF-16 units, so nothing more is taken off, where wchar_t holds whole characters too.
+TEST(IniReader, AQuotedValuePastTheLimitIsCutInUtf16Units) {
+  std::string value = "\"";
+  std::wstring kept;
+  for (int i = 0; i < 1100; ++i) value += "\xF0\x9F\x98\x80";
+  for (int i = 0; i < 1023; ++i) kept += L"\U0001F600";
+  value += "\"";
+  const package::IniReader reader(L"Setup.exe", "[Main]\r\nProgName=" + value + "\r\n",
+                                  package::TextEncoding::kUtf8);
+  EXPECT_EQ(reader.ReadString(L"Main", L"ProgName", L""), kept);
+}
+
 TEST(IniReader, Utf8PartReadsWhateverTheCodePageAndCutsBeforeAPair) {
   // 2046 units, then a pair that would end past the limit.
   const std::string longValue = std::string(2046, 'x') + "\xF0\x9F\x98\x80" + "tail";
