@@ -33,8 +33,8 @@ class HeldSetupFileError : public platform::Error {
   HeldSetupFileError(std::wstring_view setupFile, platform::ErrorCode code);
 };
 
-// A one-file package whose parts before data.dat are checked; data.dat's entries are checked
-// as they are installed.
+// A one-file package whose parts before data.dat are checked; data.dat's entries are all
+// checked when the installation starts, before anything is written.
 struct OneFilePackage {
   platform::FileStream file;  // the setup file, held open with no writer let in
   package::OneFileHeader header;
