@@ -20,7 +20,7 @@ class BenchDialogs final : public ui::DialogService, public builder::DialogServi
   void ShowMessage(std::wstring_view text) override { last = text; }
   bool RunOpenDialog(ui::OpenDialog&) override { return false; }
   bool RunSaveDialog(ui::SaveDialog&) override { return false; }
-  bool RunFontDialog(ui::FontSpec&) override { return false; }
+  bool RunFontDialog(ui::FontValue&) override { return false; }
   std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return folder; }
 
   std::wstring folder;

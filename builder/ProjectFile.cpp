@@ -134,7 +134,7 @@ Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> en
           .startDirectory = std::move(startDirectory)};
 }
 
-package::TextFont TextFontOf(const package::FontSpec& font) {
+package::TextFont TextFontOf(const package::FontValue& font) {
   return {.name = font.name, .size = font.size, .color = font.color};
 }
 

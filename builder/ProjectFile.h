@@ -8,7 +8,7 @@
 
 #include "builder/FileListRecord.h"
 #include "builder/Project.h"
-#include "package/FontSpec.h"
+#include "package/FontValue.h"
 #include "package/TextFile.h"
 #include "platform/Error.h"
 
@@ -26,7 +26,7 @@ inline constexpr wchar_t kProjectExtension[] = L".parcelo";
 struct ProjectPage {
   bool used = false;
   package::Lines lines;
-  package::FontSpec font;
+  package::FontValue font;
 
   bool operator==(const ProjectPage&) const = default;
 };
@@ -106,6 +106,6 @@ Project ProjectOf(const ProjectFile& project, std::vector<package::FileEntry> en
                   std::wstring startDirectory);
 
 // What setup.ini keeps of a memo's font.
-package::TextFont TextFontOf(const package::FontSpec& font);
+package::TextFont TextFontOf(const package::FontValue& font);
 
 }  // namespace builder

@@ -366,7 +366,7 @@ class Reader {
     }
   }
 
-  void ReadStyle(package::FontSpec& font, std::wstring_view text) const {
+  void ReadStyle(package::FontValue& font, std::wstring_view text) const {
     for (const FontStyleWord& word : kFontStyleWords) font.*word.flag = false;
     while (!text.empty()) {
       const size_t end = text.find_first_of(platform::kBlanks);

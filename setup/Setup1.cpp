@@ -48,7 +48,7 @@ TForm1::TForm1(ui::Application& app, FreeSpaceLine::ShareQuery askShare,
       app_(app),
       oneFile_(std::move(oneFile)),
       freeSpace_(std::move(askShare)) {
-  ui::FontSpec headline;
+  ui::FontValue headline;
   headline.size = 10;
   Label1.SetFont(headline);
   Label3.SetEnabled(false);
@@ -251,7 +251,7 @@ void TForm1::ShowPage(uint8_t page) {
 }
 
 void TForm1::LoadMemoFont(const wchar_t* section) {
-  ui::FontSpec font = Memo1.GetFont();
+  ui::FontValue font = Memo1.GetFont();
   // The text is already Unicode: a forced character set would swap faces that lack it.
   font.charset = DEFAULT_CHARSET;
   font.name = setupIni_->ReadString(section, ini::kFontName, ini::kDefaultFontName);

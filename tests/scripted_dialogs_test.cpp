@@ -13,7 +13,7 @@ TEST(ScriptedDialogsTest, AnswersEachKindInOrderAndRecordsWhatWasShown) {
   dialogs.AnswerMessageBox(IDNO);
   dialogs.AnswerOpenDialog({L"C:\\a.txt", L"C:\\b.txt"});
   dialogs.CancelOpenDialog();
-  ui::FontSpec chosen;
+  ui::FontValue chosen;
   chosen.name = L"Arial";
   chosen.size = 12;
   dialogs.AnswerFontDialog(chosen);
@@ -32,7 +32,7 @@ TEST(ScriptedDialogsTest, AnswersEachKindInOrderAndRecordsWhatWasShown) {
   EXPECT_FALSE(dialogs.RunOpenDialog(open));
   EXPECT_EQ(open.Files().size(), 2u);
 
-  ui::FontSpec font;
+  ui::FontValue font;
   ASSERT_TRUE(dialogs.RunFontDialog(font));
   EXPECT_EQ(font, chosen);
   EXPECT_EQ(dialogs.BrowseForFolder(L"Выберите папку"), L"D:\\Программы");
@@ -65,7 +65,7 @@ TEST(ScriptedDialogsTest, AnswerFunctionSeesTheDialogWhileShown) {
   dialogs.AnswerOpenDialog(
       [](const ShownDialog& open) { return std::vector<std::wstring>{open.initialDir + L"\\x"}; });
   dialogs.AnswerFontDialog([](const ShownDialog& shown) {
-    ui::FontSpec bigger = shown.font;
+    ui::FontValue bigger = shown.font;
     bigger.size = 12;
     return bigger;
   });
@@ -75,7 +75,7 @@ TEST(ScriptedDialogsTest, AnswerFunctionSeesTheDialogWhileShown) {
   open.initialDir = L"C:\\dir";
   ASSERT_TRUE(dialogs.RunOpenDialog(open));
   EXPECT_EQ(open.FileName(), L"C:\\dir\\x");
-  ui::FontSpec font;
+  ui::FontValue font;
   font.bold = true;
   ASSERT_TRUE(dialogs.RunFontDialog(font));
   EXPECT_EQ(font.size, 12);
@@ -100,7 +100,7 @@ TEST(ScriptedDialogsTest, UnexpectedDialogsFailAndAreCancelled) {
 
   ScriptedDialogs dialogs;
   ui::OpenDialog open;
-  ui::FontSpec font;
+  ui::FontValue font;
   std::optional<std::wstring> folder = L"";
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(dialogs.RunOpenDialog(open)), "unexpected open dialog");
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(dialogs.RunFontDialog(font)), "unexpected font dialog");

@@ -76,7 +76,7 @@ TEST_F(OnDemand, WindowsAreMadeInTheStateSetMeanwhile) {
   form.Memo1.SetVisible(false);
   form.Memo1.SetLines({L"первая", L"вторая"});
   form.Edit1.SetText(L"C:\\Игры");
-  ui::FontSpec bold;
+  ui::FontValue bold;
   bold.bold = true;
   form.Label1.SetFont(bold);
   form.Label1.SetText(L"Добро пожаловать");

@@ -173,7 +173,7 @@ TEST(Color, SystemColorsComeFromTheSystem) {
 }
 
 TEST(FontDialog, StartsFromThePointSizeAtTheScreensDpi) {
-  ui::FontSpec font;
+  ui::FontValue font;
   font.color = ui::kWindowText;
   const LOGFONTW at96 = ui::FontDialogStart(font, 96);
   EXPECT_EQ(at96.lfHeight, -11);
@@ -191,9 +191,9 @@ TEST(FontDialog, StartsFromThePointSizeAtTheScreensDpi) {
 // The size is the one chosen, never worked back from the scaled height (9 for 8 at 144 DPI).
 TEST(FontDialog, ResultTakesTheChosenPointSize) {
   for (int dpi : {96, 144}) {
-    ui::FontSpec start;
+    ui::FontValue start;
     LOGFONTW chosen = ui::FontDialogStart(start, dpi);
-    const ui::FontSpec same = ui::FontDialogResult(chosen, 80, GetSysColor(COLOR_WINDOWTEXT));
+    const ui::FontValue same = ui::FontDialogResult(chosen, 80, GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(same.size, 8) << dpi;
     EXPECT_EQ(same.name, L"MS Sans Serif");
     EXPECT_EQ(same.charset, RUSSIAN_CHARSET);
@@ -205,7 +205,7 @@ TEST(FontDialog, ResultTakesTheChosenPointSize) {
     chosen.lfWeight = FW_BOLD;
     chosen.lfItalic = TRUE;
     chosen.lfCharSet = DEFAULT_CHARSET;
-    const ui::FontSpec bold = ui::FontDialogResult(chosen, 140, RGB(255, 0, 0));
+    const ui::FontValue bold = ui::FontDialogResult(chosen, 140, RGB(255, 0, 0));
     EXPECT_EQ(bold.size, 14) << dpi;
     EXPECT_EQ(bold.name, L"Arial");
     EXPECT_TRUE(bold.bold);

@@ -38,7 +38,7 @@ class RecordingDialogs final : public ui::DialogService {
   }
   bool RunOpenDialog(ui::OpenDialog&) override { return false; }
   bool RunSaveDialog(ui::SaveDialog&) override { return false; }
-  bool RunFontDialog(ui::FontSpec&) override { return false; }
+  bool RunFontDialog(ui::FontValue&) override { return false; }
   std::optional<std::wstring> BrowseForFolder(std::wstring_view) override { return std::nullopt; }
 };
 

@@ -175,7 +175,7 @@ void Control::PutText(std::wstring_view text) {
   }
 }
 
-void Control::SetFont(const FontSpec& font) {
+void Control::SetFont(const FontValue& font) {
   font_ = font;
   fontHandle_ = FontHandle(font);
   if (!window_) return;

@@ -47,9 +47,9 @@ class Control {
   // Sets the window text unless it is already that text.
   void SetText(std::wstring_view text);
 
-  const FontSpec& GetFont() const { return font_; }
+  const FontValue& GetFont() const { return font_; }
   // A font of the control's own; otherwise it uses its parent's, in the end the form's.
-  virtual void SetFont(const FontSpec& font);
+  virtual void SetFont(const FontValue& font);
   // The HFONT the control draws with (not owned by the caller).
   HFONT FontHandleOf() const;
   // The background of controls that paint through WM_CTLCOLOR*.
@@ -109,7 +109,7 @@ class Control {
   Rect bounds_;
   Form* form_ = nullptr;
   int id_ = 0;
-  FontSpec font_ = DefaultFont();
+  FontValue font_ = DefaultFont();
   FontHandle fontHandle_;
   ColorValue backColor_ = kButtonFace;
   mutable BrushHandle brush_;  // made for backColor_ on first use

@@ -32,7 +32,7 @@ class DialogService {
   // full path and it returns true.
   virtual bool RunSaveDialog(SaveDialog& dialog) = 0;
   // The font dialog started from `font`; on confirmation `font` is the choice.
-  virtual bool RunFontDialog(FontSpec& font) = 0;
+  virtual bool RunFontDialog(FontValue& font) = 0;
   // The folder browser; see ui::BrowseForFolder.
   virtual std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) = 0;
 };
@@ -44,7 +44,7 @@ class SystemDialogs final : public DialogService {
   void ShowMessage(std::wstring_view text) override;
   bool RunOpenDialog(OpenDialog& dialog) override;
   bool RunSaveDialog(SaveDialog& dialog) override;
-  bool RunFontDialog(FontSpec& font) override;
+  bool RunFontDialog(FontValue& font) override;
   std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override;
 };
 
@@ -56,7 +56,7 @@ std::wstring OpenDialogFilter(std::wstring_view filter);
 std::vector<std::wstring> OpenDialogFiles(const wchar_t* answer);
 
 // The CHOOSEFONT starting point and result of a font at `dpi`, apart from the dialog itself.
-LOGFONTW FontDialogStart(const FontSpec& font, int dpi);
-FontSpec FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF color);
+LOGFONTW FontDialogStart(const FontValue& font, int dpi);
+FontValue FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF color);
 
 }  // namespace ui

@@ -48,7 +48,7 @@ class SaveDialog {
 // The font dialog: face, size, style and colour.
 class FontDialog {
  public:
-  FontSpec font;
+  FontValue font;
   // True when the user confirmed; `font` then holds the choice (size from iPointSize).
   bool Execute();
 };

@@ -6,7 +6,7 @@
 
 namespace ui {
 
-LOGFONTW ToLogFont(const FontSpec& font, int dpi) {
+LOGFONTW ToLogFont(const FontValue& font, int dpi) {
   LOGFONTW logFont{};
   logFont.lfHeight = -MulDiv(font.size, dpi, 72);
   logFont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
@@ -22,7 +22,7 @@ LOGFONTW ToLogFont(const FontSpec& font, int dpi) {
   return logFont;
 }
 
-FontHandle::FontHandle(const FontSpec& font) {
+FontHandle::FontHandle(const FontValue& font) {
   const LOGFONTW logFont = ToLogFont(font, ScreenDpi());
   font_ = CreateFontIndirectW(&logFont);
 }

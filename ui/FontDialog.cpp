@@ -13,14 +13,14 @@ bool FontDialog::Execute() {
   return Application::Instance().Dialogs().RunFontDialog(font);
 }
 
-LOGFONTW FontDialogStart(const FontSpec& font, int dpi) {
+LOGFONTW FontDialogStart(const FontValue& font, int dpi) {
   return ToLogFont(font, dpi);
 }
 
 // The size is the one chosen in the dialog (iPointSize, in tenths), never worked back from
 // the height, which is scaled for the screen and rounded.
-FontSpec FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF color) {
-  FontSpec font;
+FontValue FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF color) {
+  FontValue font;
   font.name = chosen.lfFaceName;
   font.size = pointSizeTenths / 10;
   font.color = static_cast<ColorValue>(color & 0x00FFFFFFu);
@@ -32,7 +32,7 @@ FontSpec FontDialogResult(const LOGFONTW& chosen, int pointSizeTenths, COLORREF 
   return font;
 }
 
-bool SystemDialogs::RunFontDialog(FontSpec& font) {
+bool SystemDialogs::RunFontDialog(FontValue& font) {
   FlushDeferred();
   LOGFONTW logFont = FontDialogStart(font, ScreenDpi());
   CHOOSEFONTW request{};

@@ -32,7 +32,7 @@ struct FormStyle {
   // up their windows as they are made, are not for such a form.
   bool controlsOnDemand = false;
   ColorValue color = kButtonFace;
-  FontSpec font = DefaultFont();
+  FontValue font = DefaultFont();
   Form* owner = nullptr;  // stays above its owner and goes with it
 };
 

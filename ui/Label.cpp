@@ -48,7 +48,7 @@ void Label::SetTextColor(ColorValue color) {
   if (window_) InvalidateRect(window_, nullptr, TRUE);
 }
 
-void Label::SetFont(const FontSpec& font) {
+void Label::SetFont(const FontValue& font) {
   Control::SetFont(font);
   if (style_.autoSize) FitToText();
 }

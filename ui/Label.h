@@ -23,7 +23,7 @@ class Label : public Control {
   const std::wstring& Caption() const { return caption_; }
   void SetText(std::wstring_view text);
   void SetTextColor(ColorValue color);  // the font's colour
-  void SetFont(const FontSpec& font) override;
+  void SetFont(const FontValue& font) override;
   HBRUSH HandleCtlColor(HDC dc) override;
   void Flush() override;
 

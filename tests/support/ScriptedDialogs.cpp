@@ -112,12 +112,12 @@ void ScriptedDialogs::CancelSaveDialog() {
   AnswerSaveDialog([](const ShownDialog&) { return std::nullopt; });
 }
 
-void ScriptedDialogs::AnswerFontDialog(ui::FontSpec font) {
+void ScriptedDialogs::AnswerFontDialog(ui::FontValue font) {
   AnswerFontDialog([font = std::move(font)](const ShownDialog&) { return font; });
 }
 
 void ScriptedDialogs::AnswerFontDialog(
-    std::function<std::optional<ui::FontSpec>(const ShownDialog&)> answer) {
+    std::function<std::optional<ui::FontValue>(const ShownDialog&)> answer) {
   fontAnswers_.push_back(std::move(answer));
 }
 
@@ -251,7 +251,7 @@ bool ScriptedDialogs::RunSaveDialog(ui::SaveDialog& dialog) {
   return true;
 }
 
-bool ScriptedDialogs::RunFontDialog(ui::FontSpec& font) {
+bool ScriptedDialogs::RunFontDialog(ui::FontValue& font) {
   ShownDialog shown{.kind = DialogKind::FontDialog};
   shown.font = font;
   const size_t index = shown_.size();
@@ -263,7 +263,7 @@ bool ScriptedDialogs::RunFontDialog(ui::FontSpec& font) {
   auto script = std::move(fontAnswers_.front());
   fontAnswers_.pop_front();
   shown_[index].scripted = true;
-  std::optional<ui::FontSpec> answer = script(shown_[index]);
+  std::optional<ui::FontValue> answer = script(shown_[index]);
   if (!answer) return false;
   font = std::move(*answer);
   return true;

@@ -30,7 +30,7 @@ struct ShownDialog {
   bool mustExist = false;
   std::wstring initialDir{};
   std::wstring fileName{};  // the name the save dialog proposed
-  ui::FontSpec font{};      // the font given to the font dialog
+  ui::FontValue font{};     // the font given to the font dialog
   bool scripted = false;    // false: nobody expected it, and it was cancelled
   int answer = 0;           // the message box button returned
 };
@@ -64,8 +64,8 @@ class ScriptedDialogs final : public ui::DialogService {
   void AnswerSaveDialog(std::wstring path);
   void AnswerSaveDialog(std::function<std::optional<std::wstring>(const ShownDialog&)> answer);
   void CancelSaveDialog();
-  void AnswerFontDialog(ui::FontSpec font);
-  void AnswerFontDialog(std::function<std::optional<ui::FontSpec>(const ShownDialog&)> answer);
+  void AnswerFontDialog(ui::FontValue font);
+  void AnswerFontDialog(std::function<std::optional<ui::FontValue>(const ShownDialog&)> answer);
   void CancelFontDialog();
   void AnswerFolderBrowser(std::wstring path);
   void AnswerFolderBrowser(std::function<std::optional<std::wstring>(const ShownDialog&)> answer);
@@ -82,7 +82,7 @@ class ScriptedDialogs final : public ui::DialogService {
   void ShowMessage(std::wstring_view text) override;
   bool RunOpenDialog(ui::OpenDialog& dialog) override;
   bool RunSaveDialog(ui::SaveDialog& dialog) override;
-  bool RunFontDialog(ui::FontSpec& font) override;
+  bool RunFontDialog(ui::FontValue& font) override;
   std::optional<std::wstring> BrowseForFolder(std::wstring_view instruction) override;
 
  private:
@@ -94,7 +94,7 @@ class ScriptedDialogs final : public ui::DialogService {
   std::deque<std::function<std::optional<std::vector<std::wstring>>(const ShownDialog&)>>
       openAnswers_;
   std::deque<std::function<std::optional<std::wstring>(const ShownDialog&)>> saveAnswers_;
-  std::deque<std::function<std::optional<ui::FontSpec>(const ShownDialog&)>> fontAnswers_;
+  std::deque<std::function<std::optional<ui::FontValue>(const ShownDialog&)>> fontAnswers_;
   std::deque<std::function<std::optional<std::wstring>(const ShownDialog&)>> folderAnswers_;
 };
 

@@ -12,7 +12,7 @@ inline constexpr uint8_t kRussianCharset = 204;
 
 // A font as the forms describe it: face, size in points, style, character set, colour. The
 // window draws with it; a project keeps it; setup.ini keeps its name, size and colour.
-struct FontSpec {
+struct FontValue {
   std::wstring name = L"MS Sans Serif";
   int size = 8;  // points
   ColorValue color = kWindowText;
@@ -22,7 +22,7 @@ struct FontSpec {
   bool strikeOut = false;
   uint8_t charset = kRussianCharset;
 
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontValue&) const = default;
 };
 
 }  // namespace package
