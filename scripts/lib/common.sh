@@ -181,6 +181,11 @@ wine_start() {
     # Bring up Wine's services and desktop now, detached from our output: started by the
     # first test instead, they would inherit its pipes and keep CTest waiting for them.
     "$(wine_bin)" wineboot 8>&- </dev/null >/dev/null 2>&1
+    # The desktop ends two seconds after its last window, and a test that starts it again
+    # passes it its pipes: a hidden window keeps it up until the server ends.
+    if [ -f "$BUILD/tools/desktop_keeper.exe" ]; then
+      "$(wine_bin)" "$BUILD/tools/desktop_keeper.exe" 8>&- </dev/null >/dev/null 2>&1 &
+    fi
     # A network share for tests: Wine maps \\server\share\ to dosdevices/unc/server/share.
     mkdir -p "$WINEPREFIX/dosdevices/unc/parcelo/share"
     touch "$BUILD/wine-users/$$"
