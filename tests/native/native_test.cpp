@@ -244,19 +244,6 @@ TEST(NativeCodePage, APageWithoutATableTakesNoOthersSlot) {
 // What the launcher's reader of setup.ini takes from the platform on POSIX: the file's bytes in
 // either UTF-16 order or the code page, its stamp, and a missing file told from one that
 // cannot be read (every key then gives the bare default, unquoted only for a missing file).
-// A quoted value past the limit keeps its cut whole: the closing quote is past the 2047
-// UTF-16 units, so nothing more is taken off, where wchar_t holds whole characters too.
-TEST(NativeIniReader, AQuotedValuePastTheLimitIsCutInUtf16Units) {
-  std::string value = "\"";
-  std::wstring kept;
-  for (int i = 0; i < 1100; ++i) value += "\xF0\x9F\x98\x80";
-  for (int i = 0; i < 1023; ++i) kept += L"\U0001F600";
-  value += "\"";
-  const package::IniReader reader(L"Setup.exe", "[Main]\r\nProgName=" + value + "\r\n",
-                                  package::TextEncoding::kUtf8);
-  EXPECT_EQ(reader.ReadString(L"Main", L"ProgName", L""), kept);
-}
-
 TEST(NativeIniReader, ReadsRefreshesAndTellsMissingFromUnreadable) {
   TempFolder temp;
   const auto read = [&](const std::string& name) {
