@@ -20,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+from release_sums import add_sum
+
 PACKAGE = "parcelo-build"
 PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "deb")
 
@@ -160,20 +162,6 @@ def lintian(path):
     bad = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
     if bad or result.returncode != 0:
         raise Refused(f"lintian reports on {path}:\n" + "\n".join(bad or [result.stderr]))
-
-
-def sha256(path):
-    with open(path, "rb") as file:
-        return hashlib.sha256(file.read()).hexdigest()
-
-
-def add_sum(folder, path):
-    sums, name, kept = os.path.join(folder, "SHA256SUMS"), os.path.basename(path), []
-    if os.path.exists(sums):
-        with open(sums, encoding="utf-8") as old:
-            kept = [line for line in old if not line.rstrip("\n").endswith("  " + name)]
-    with open(sums, "w", encoding="utf-8", newline="\n") as out:
-        out.writelines(kept + [f"{sha256(path)}  {name}\n"])
 
 
 def main():

@@ -8,13 +8,14 @@ readme's lines as the information text and a File and its Row for each of the zi
 it with the native parcelo-build, which takes the version through --set and must warn of nothing.
 """
 import argparse
-import hashlib
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import zipfile
+
+from release_sums import add_sum
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROJECT = os.path.join(HERE, "..", "..", "packaging", "setup", "Parcelo-Setup.parcelo")
@@ -84,17 +85,6 @@ def build(args, work):
     if result.stderr:
         raise Refused(f"parcelo-build warned: {result.stderr.strip()}")
     return os.path.join(built, name)
-
-
-def add_sum(folder, path):
-    sums, name, kept = os.path.join(folder, "SHA256SUMS"), os.path.basename(path), []
-    if os.path.exists(sums):
-        with open(sums, encoding="utf-8") as old:
-            kept = [line for line in old if not line.rstrip("\n").endswith("  " + name)]
-    with open(path, "rb") as file:
-        digest = hashlib.sha256(file.read()).hexdigest()
-    with open(sums, "w", encoding="utf-8", newline="\n") as out:
-        out.writelines(kept + [f"{digest}  {name}\n"])
 
 
 def main():

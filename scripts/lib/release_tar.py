@@ -9,11 +9,12 @@ archive. Its line is added to FOLDER/SHA256SUMS, which the release zip's script 
 """
 import argparse
 import gzip
-import hashlib
 import io
 import os
 import sys
 import tarfile
+
+from release_sums import add_sum
 
 PROGRAM = "parcelo-build"
 
@@ -58,11 +59,6 @@ def check_tar(path, files):
                 raise Refused(f"{path}: {PROGRAM} is not executable")
 
 
-def sha256(path):
-    with open(path, "rb") as file:
-        return hashlib.sha256(file.read()).hexdigest()
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--version", required=True)
@@ -82,13 +78,7 @@ def main():
         if os.path.exists(path):
             os.remove(path)
         raise
-    sums = os.path.join(args.out, "SHA256SUMS")
-    kept = []
-    if os.path.exists(sums):
-        with open(sums, encoding="utf-8") as old:
-            kept = [line for line in old if not line.rstrip("\n").endswith("  " + name)]
-    with open(sums, "w", encoding="utf-8", newline="\n") as out:
-        out.writelines(kept + [f"{sha256(path)}  {name}\n"])
+    add_sum(args.out, path)
     print(path)
 
 

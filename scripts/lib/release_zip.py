@@ -9,12 +9,13 @@ in the dist FOLDER must be among FILE..., so that nothing that ships is left out
 the format documents that authors read to write or check projects and setup files by hand.
 """
 import argparse
-import hashlib
 import os
 import struct
 import sys
 import time
 import zipfile
+
+from release_sums import sha256
 
 UTF8_NAMES = 0x800
 MODE = 0o100644 << 16  # a regular file, rw-r--r--
@@ -54,11 +55,6 @@ def write_zip(path, files, seconds):
             with open(file, "rb") as source:
                 archive.writestr(entry(os.path.basename(file), seconds), source.read(),
                                  compresslevel=9)
-
-
-def sha256(path):
-    with open(path, "rb") as file:
-        return hashlib.sha256(file.read()).hexdigest()
 
 
 def write_sums(path, zip_path, files):
