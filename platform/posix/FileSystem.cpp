@@ -108,23 +108,13 @@ void MoveIntoPlace(const std::wstring& temporary, const std::wstring& path) {
 }
 
 std::wstring CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  return FromSystem(buffer.data());
+  const std::optional<std::string> bytes = CurrentFolderBytes();
+  return bytes ? FromSystem(*bytes) : std::wstring();
 }
 
 std::wstring ExecutablePath() {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    if (static_cast<size_t>(length) < buffer.size())
-      return FromSystem(std::string(buffer.data(), static_cast<size_t>(length)));
-    buffer.resize(buffer.size() * 2);
-  }
+  const std::optional<std::string> bytes = ExecutablePathBytes();
+  return bytes ? FromSystem(*bytes) : std::wstring();
 }
 
 // /proc/self/exe is the real path already, whatever link the program was started through.

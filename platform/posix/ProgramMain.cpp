@@ -1,8 +1,5 @@
 #include "platform/ProgramMain.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +7,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/posix/PosixPath.h"
 
 namespace {
 
@@ -35,30 +33,6 @@ std::wstring Escaped(std::string_view bytes) {
   return shown;
 }
 
-// The current folder as the system gives it; nothing when it has none (it was removed).
-std::optional<std::string> CurrentFolderBytes() {
-  std::string buffer(4096, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::nullopt;
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(buffer.find('\0'));
-  return buffer;
-}
-
-std::optional<std::string> ProgramPathBytes() {
-  std::string buffer(4096, '\0');
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return std::nullopt;
-    if (static_cast<size_t>(length) < buffer.size()) {
-      buffer.resize(static_cast<size_t>(length));
-      return buffer;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 }  // namespace
 
 // Bytes that are not UTF-8 are refused, never read some other way: a path cut at the wrong
@@ -73,8 +47,8 @@ int main(int argc, char* argv[]) {
     arguments.push_back(std::move(text));
   }
   const std::pair<NotText::What, std::optional<std::string>> paths[] = {
-      {NotText::What::CurrentFolder, CurrentFolderBytes()},
-      {NotText::What::ProgramPath, ProgramPathBytes()},
+      {NotText::What::CurrentFolder, platform::CurrentFolderBytes()},
+      {NotText::What::ProgramPath, platform::ExecutablePathBytes()},
   };
   // Without a current folder every relative path would be taken from "/".
   if (!paths[0].second) return ProgramRefusedStart({NotText::What::CurrentFolderGone, 0, {}});
